@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Pimzel, builds it and runs it or its tests.
+#   ./build.sh run     install what is missing, build, start pimzel
+#   ./build.sh test    install what is missing, build, run every test (Xvfb ones included)
+#   ./build.sh bench   install what is missing, build, run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev xfonts-base)
+readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev)
+
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" </dev/null
+}
+
+build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DPIMZEL_WERROR="${PIMZEL_WERROR:-OFF}" "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+run)
+    install_missing "${RUN_PACKAGES[@]}"
+    build build -DPIMZEL_TESTS=OFF
+    exec ./build/pimzel
+    ;;
+test)
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build
+    ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"
+    ;;
+bench)
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build
+    cmake --build build --target run-benchmarks
+    ;;
+*)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac

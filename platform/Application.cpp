@@ -1,0 +1,150 @@
+#include "platform/Application.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/FormWindow.h"
+#include "platform/MessageBox.h"
+#include "platform/SdlEvents.h"
+#include "platform/X11Extras.h"
+
+// Zero until the default application below is constructed; no code runs before that.
+TApplication* Application;
+
+namespace {
+
+TApplication DefaultApplication;
+
+// The desktop window systems, in the order to try them. SDL would otherwise fall back to
+// drawing off screen where there is no display, and the program would run unseen for ever.
+constexpr std::array<const char*, 2> DesktopVideoDrivers{"x11", "wayland"};
+
+void StartVideo() {
+    // The window's surface goes to the screen through X shared memory rather than a GL texture:
+    // it paints at once, and costs far less memory and time per frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A message box taking the focus must not minimise the full-screen window behind it.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The click that activates the window is a press like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            FatalError(std::string("cannot open the display: ") + SDL_GetError());
+        }
+        return;
+    }
+    std::string Reasons;
+    for (const char* Driver : DesktopVideoDrivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, Driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return;
+        }
+        Reasons += (Reasons.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    FatalError("cannot open the display (" + Reasons + ")");
+}
+
+} // namespace
+
+void FatalError(std::string_view Reason) {
+    std::fprintf(stderr, "pimzel: %.*s\n", static_cast<int>(Reason.size()), Reason.data());
+    std::exit(EXIT_FAILURE);
+}
+
+TApplication::TApplication() : TComponent(nullptr), FPrevious(Application) { Application = this; }
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (FInitialized) {
+        SDL_Quit();
+    }
+    Application = FPrevious;
+}
+
+void TApplication::Initialize() {
+    if (FInitialized) {
+        return;
+    }
+    StartVideo();
+    FInitialized = true;
+    // Key presses are all this program reads from the keyboard; composing text would only cost.
+    SDL_StopTextInput();
+    WatchExposedAreas();
+}
+
+void TApplication::AddForm(std::unique_ptr<TCustomForm> Form) {
+    TCustomForm* Created = Form.get();
+    InsertComponent(std::move(Form));
+    if (FMainForm == nullptr) {
+        FMainForm = Created;
+    }
+    try {
+        Created->AfterConstruction();
+    } catch (const EPlatformError& Error) {
+        FatalError(Error.what());
+    }
+}
+
+void TApplication::Run() {
+    if (FMainForm == nullptr) {
+        return;
+    }
+    FMainForm->Show();
+    // Events are taken in batches: each is handled to its end in turn, then what the batch drew
+    // goes to the screen in one update before the next batch, so a flood never falls behind.
+    std::array<SDL_Event, 256> Batch;
+    while (!FTerminated) {
+        SDL_PumpEvents();
+        const int Count = SDL_PeepEvents(Batch.data(), static_cast<int>(Batch.size()),
+                                         SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (Count <= 0) {
+            if (SDL_WaitEvent(nullptr) == 0) {
+                FatalError(std::string("lost the window system: ") + SDL_GetError());
+            }
+            continue;
+        }
+        for (int I = 0; I < Count && !FTerminated; ++I) {
+            Guard(FMainForm, [&] { DispatchEvent(*FMainForm, Batch[static_cast<std::size_t>(I)]); });
+        }
+        if (TFormWindow* Window = FMainForm->Window()) {
+            Window->Present();
+        }
+    }
+}
+
+const std::string& TApplication::ExeName() const {
+    if (FExeName.empty()) {
+        std::array<char, 4096> Path{};
+        const ssize_t Length = readlink("/proc/self/exe", Path.data(), Path.size());
+        if (Length > 0 && static_cast<std::size_t>(Length) < Path.size()) {
+            FExeName.assign(Path.data(), static_cast<std::size_t>(Length));
+        }
+    }
+    return FExeName;
+}
+
+std::string TApplication::Title() const {
+    const std::string& Path = ExeName();
+    return Path.substr(Path.rfind('/') + 1);
+}
+
+int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
+    return ShowMessageBox(FMainForm != nullptr ? FMainForm->Window() : nullptr, Text, Caption,
+                          Flags);
+}
+
+void TApplication::HandleException(TObject*) {
+    std::string Message = "An unknown error occurred.";
+    try {
+        throw;
+    } catch (const std::exception& Error) {
+        Message = Error.what();
+    } catch (...) {
+    }
+    MessageBox(Message.c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
+}

@@ -1,0 +1,140 @@
+#include "platform/Graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+std::optional<TColor> IdentToColor(std::string_view Ident) {
+    static constexpr std::array<std::pair<std::string_view, TColor>, 4> Colors{{
+        {"clBlack", clBlack},
+        {"clWhite", clWhite},
+        {"clBtnFace", clBtnFace},
+        {"clWindowText", clWindowText},
+    }};
+    for (const auto& [Name, Color] : Colors) {
+        if (Name == Ident) {
+            return Color;
+        }
+    }
+    return std::nullopt;
+}
+
+TRect Intersect(const TRect& A, const TRect& B) {
+    return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+            std::min(A.Bottom, B.Bottom)};
+}
+
+TRect Union(const TRect& A, const TRect& B) {
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+            std::max(A.Bottom, B.Bottom)};
+}
+
+namespace {
+
+void FillRow(const TPixelSurface& Surface, int Y, int First, int Last, std::uint32_t Pixel) {
+    First = std::max(First, 0);
+    Last = std::min(Last, Surface.Width - 1);
+    if (Y < 0 || Y >= Surface.Height || First > Last) {
+        return;
+    }
+    std::fill_n(Surface.Pixels + static_cast<std::ptrdiff_t>(Y) * Surface.Stride + First,
+                Last - First + 1, Pixel);
+}
+
+} // namespace
+
+void FillRect(const TPixelSurface& Surface, const TRect& Rect, TColor Color) {
+    const std::uint32_t Pixel = Surface.Format.Pack(Color);
+    for (int Y = Rect.Top; Y < Rect.Bottom; ++Y) {
+        FillRow(Surface, Y, Rect.Left, Rect.Right - 1, Pixel);
+    }
+}
+
+TDirtyRegion::TDirtyRegion(std::size_t Capacity) : FCapacity(std::max<std::size_t>(Capacity, 1)) {
+    FRects.reserve(FCapacity);
+}
+
+void TDirtyRegion::Add(const TRect& Rect) {
+    if (Rect.IsEmpty()) {
+        return;
+    }
+    if (FRects.size() < FCapacity) {
+        FRects.push_back(Rect);
+        return;
+    }
+    TRect Bounds = Rect;
+    for (const TRect& Each : FRects) {
+        Bounds = Union(Bounds, Each);
+    }
+    FRects.assign(1, Bounds);
+}
+
+TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage) {
+    SetSurface(Surface, Damage);
+}
+
+void TCanvas::SetSurface(const TPixelSurface& Surface, TDirtyRegion* Damage) {
+    FSurface = Surface;
+    FDamage = Damage;
+}
+
+// A pixel belongs to the ellipse when its centre lies inside the ellipse that touches the box's
+// four sides. It belongs to the outline when one of its four neighbours does not, so the outline
+// is one pixel thin yet closed: no inside pixel touches the outside.
+void TCanvas::ComputeSpans(int Width, int Height) {
+    FSpansWidth = Width;
+    FOutlineSpans.resize(static_cast<std::size_t>(Height));
+    FInsideSpans.resize(static_cast<std::size_t>(Height));
+    const double RadiusX = Width / 2.0;
+    const double RadiusY = Height / 2.0;
+    for (int Row = 0; Row < Height; ++Row) {
+        const double DY = (Row + 0.5 - RadiusY) / RadiusY;
+        const double HalfSpan = RadiusX * std::sqrt(std::max(0.0, 1.0 - DY * DY));
+        FOutlineSpans[static_cast<std::size_t>(Row)] = {
+            static_cast<int>(std::ceil(RadiusX - HalfSpan - 0.5)),
+            static_cast<int>(std::floor(RadiusX + HalfSpan - 0.5))};
+    }
+    for (int Row = 0; Row < Height; ++Row) {
+        const TSpan Own = FOutlineSpans[static_cast<std::size_t>(Row)];
+        TSpan Inside{Own.First + 1, Own.Last - 1};
+        for (int Neighbour : {Row - 1, Row + 1}) {
+            if (Neighbour < 0 || Neighbour >= Height) {
+                Inside = {1, 0};
+                break;
+            }
+            const TSpan Other = FOutlineSpans[static_cast<std::size_t>(Neighbour)];
+            Inside = {std::max(Inside.First, Other.First), std::min(Inside.Last, Other.Last)};
+        }
+        FInsideSpans[static_cast<std::size_t>(Row)] = Inside;
+    }
+}
+
+void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
+    if (X2 < X1) {
+        std::swap(X1, X2);
+    }
+    if (Y2 < Y1) {
+        std::swap(Y1, Y2);
+    }
+    const TRect Box{X1, Y1, X2, Y2};
+    const TRect Visible = Intersect(Box, FSurface.Bounds());
+    if (Box.IsEmpty() || Visible.IsEmpty()) {
+        return;
+    }
+    if (Box.Width() != FSpansWidth || static_cast<std::size_t>(Box.Height()) != FOutlineSpans.size()) {
+        ComputeSpans(Box.Width(), Box.Height());
+    }
+    const std::uint32_t PenPixel = FSurface.Format.Pack(Pen.Color);
+    const std::uint32_t BrushPixel = FSurface.Format.Pack(Brush.Color);
+    for (int Y = Visible.Top; Y < Visible.Bottom; ++Y) {
+        const auto Row = static_cast<std::size_t>(Y - Box.Top);
+        const TSpan Outline = FOutlineSpans[Row];
+        const TSpan Inside = FInsideSpans[Row];
+        FillRow(FSurface, Y, X1 + Outline.First, X1 + Outline.Last, PenPixel);
+        FillRow(FSurface, Y, X1 + Inside.First, X1 + Inside.Last, BrushPixel);
+    }
+    if (FDamage != nullptr) {
+        FDamage->Add(Visible);
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+
+struct TColor {
+    std::uint8_t R = 0;
+    std::uint8_t G = 0;
+    std::uint8_t B = 0;
+    constexpr bool operator==(const TColor&) const = default;
+};
+
+inline constexpr TColor clBlack{0, 0, 0};
+inline constexpr TColor clWhite{255, 255, 255};
+inline constexpr TColor clBtnFace{240, 240, 240};
+inline constexpr TColor clWindowText{0, 0, 0};
+
+// The colour a stored description names ("clBtnFace"), if it is one this platform knows.
+std::optional<TColor> IdentToColor(std::string_view Ident);
+
+// A rectangle in pixels; Right and Bottom lie just outside it.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    constexpr int Width() const { return Right - Left; }
+    constexpr int Height() const { return Bottom - Top; }
+    constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    constexpr bool operator==(const TRect&) const = default;
+};
+
+TRect Intersect(const TRect& A, const TRect& B);
+TRect Union(const TRect& A, const TRect& B);
+
+// Where each colour channel sits in a 32-bit pixel.
+struct TPixelFormat {
+    std::uint8_t RedShift = 16;
+    std::uint8_t GreenShift = 8;
+    std::uint8_t BlueShift = 0;
+
+    constexpr std::uint32_t Pack(TColor Color) const {
+        return std::uint32_t{Color.R} << RedShift | std::uint32_t{Color.G} << GreenShift |
+               std::uint32_t{Color.B} << BlueShift;
+    }
+    constexpr TColor Unpack(std::uint32_t Pixel) const {
+        return {static_cast<std::uint8_t>(Pixel >> RedShift),
+                static_cast<std::uint8_t>(Pixel >> GreenShift),
+                static_cast<std::uint8_t>(Pixel >> BlueShift)};
+    }
+};
+
+// 32-bit pixels someone else owns: a window's surface, or a test's buffer.
+struct TPixelSurface {
+    std::uint32_t* Pixels = nullptr;
+    int Width = 0;
+    int Height = 0;
+    int Stride = 0; // pixels from one row to the next
+    TPixelFormat Format;
+
+    TRect Bounds() const { return {0, 0, Width, Height}; }
+    TColor ColorAt(int X, int Y) const { return Format.Unpack(Pixels[Y * Stride + X]); }
+};
+
+void FillRect(const TPixelSurface& Surface, const TRect& Rect, TColor Color);
+
+// The parts of a surface changed since the window last showed it. It holds a bounded number of
+// rectangles; beyond that they merge into their bounding box, so no flood of drawing can make it
+// grow.
+class TDirtyRegion {
+public:
+    explicit TDirtyRegion(std::size_t Capacity = 1024);
+
+    void Add(const TRect& Rect);
+    std::span<const TRect> Rects() const { return FRects; }
+    bool IsEmpty() const { return FRects.empty(); }
+    std::size_t Capacity() const { return FCapacity; }
+    void Clear() { FRects.clear(); }
+
+private:
+    std::size_t FCapacity;
+    std::vector<TRect> FRects;
+};
+
+// The pen draws outlines one pixel wide and solid, its colour replacing the pixels it covers.
+struct TPen {
+    TColor Color = clBlack;
+};
+
+// The brush fills solid.
+struct TBrush {
+    TColor Color = clWhite;
+};
+
+class TCanvas : public TObject {
+public:
+    TCanvas() = default;
+    explicit TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage = nullptr);
+
+    TPen Pen;
+    TBrush Brush;
+
+    // The ellipse inscribed in the box from (X1, Y1) up to but not including (X2, Y2): outlined
+    // with the pen, filled with the brush, cut off where it leaves the surface.
+    void Ellipse(int X1, int Y1, int X2, int Y2);
+
+protected:
+    void SetSurface(const TPixelSurface& Surface, TDirtyRegion* Damage);
+
+private:
+    // The pixels of one row of an ellipse, both ends included, relative to its box.
+    struct TSpan {
+        int First;
+        int Last;
+    };
+    void ComputeSpans(int Width, int Height);
+
+    TPixelSurface FSurface;
+    TDirtyRegion* FDamage = nullptr;
+    // Outline and inside of the last ellipse size drawn; a trail repeats one size.
+    int FSpansWidth = 0;
+    std::vector<TSpan> FOutlineSpans;
+    std::vector<TSpan> FInsideSpans;
+};
+
+// The canvas of a window: draws into the window's own surface and records what it changed, so
+// the window can show exactly that.
+class TControlCanvas : public TCanvas {
+public:
+    void Attach(const TPixelSurface& Surface, TDirtyRegion& Damage) { SetSurface(Surface, &Damage); }
+};

@@ -1,0 +1,110 @@
+#include "platform/SdlEvents.h"
+
+#include "platform/Form.h"
+#include "platform/FormWindow.h"
+#include "platform/SdlKeys.h"
+
+namespace {
+
+TShiftState KeyShift() {
+    const SDL_Keymod Modifiers = SDL_GetModState();
+    TShiftState Shift;
+    if ((Modifiers & KMOD_SHIFT) != 0) {
+        Shift << ssShift;
+    }
+    if ((Modifiers & KMOD_CTRL) != 0) {
+        Shift << ssCtrl;
+    }
+    if ((Modifiers & KMOD_ALT) != 0) {
+        Shift << ssAlt;
+    }
+    return Shift;
+}
+
+TShiftState MouseShift(Uint32 Buttons) {
+    TShiftState Shift = KeyShift();
+    if ((Buttons & SDL_BUTTON_LMASK) != 0) {
+        Shift << ssLeft;
+    }
+    if ((Buttons & SDL_BUTTON_RMASK) != 0) {
+        Shift << ssRight;
+    }
+    if ((Buttons & SDL_BUTTON_MMASK) != 0) {
+        Shift << ssMiddle;
+    }
+    return Shift;
+}
+
+// SDL counts left 1, middle 2, right 3, then the side buttons from 4 on.
+TMouseButton ButtonFor(Uint8 Button) {
+    switch (Button) {
+    case SDL_BUTTON_LEFT:
+        return mbLeft;
+    case SDL_BUTTON_MIDDLE:
+        return mbMiddle;
+    case SDL_BUTTON_RIGHT:
+        return mbRight;
+    default:
+        return static_cast<TMouseButton>(Button - 1);
+    }
+}
+
+void DispatchWindowEvent(TCustomForm& Form, TFormWindow& Window, const SDL_WindowEvent& Event) {
+    switch (Event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        Window.RepaintExposed();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Window.Resized();
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        Form.Close();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void DispatchEvent(TCustomForm& Form, const SDL_Event& Event) {
+    TFormWindow* Window = Form.Window();
+    if (Window == nullptr) {
+        return;
+    }
+    const Uint32 Id = Window->Id();
+    switch (Event.type) {
+    case SDL_MOUSEMOTION:
+        if (Event.motion.windowID == Id) {
+            Form.MouseMove(MouseShift(Event.motion.state), Event.motion.x, Event.motion.y);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (Event.button.windowID == Id) {
+            TShiftState Shift = MouseShift(SDL_BUTTON(Event.button.button));
+            if (Event.button.clicks == 2) {
+                Shift << ssDouble;
+            }
+            Form.MouseDown(ButtonFor(Event.button.button), Shift, Event.button.x, Event.button.y);
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (Event.key.windowID == Id) {
+            Word Key = VirtualKeyFor(Event.key.keysym);
+            if (Key != 0) {
+                Form.KeyDown(Key, KeyShift());
+            }
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (Event.window.windowID == Id) {
+            DispatchWindowEvent(Form, *Window, Event.window);
+        }
+        break;
+    case SDL_QUIT: // the session ends, or SIGTERM or SIGINT
+        Form.Close();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,3 @@
+#include "platform/Sound.h"
+
+bool sndPlaySoundA(const char*, unsigned) { return false; }

@@ -1,0 +1,9 @@
+#pragma once
+
+// Flags of sndPlaySoundA.
+inline constexpr unsigned SND_SYNC = 0x0000;
+inline constexpr unsigned SND_ASYNC = 0x0001;
+
+// Plays the named sound: a sound file's path or a name the sound service knows. With SND_ASYNC it
+// returns at once while the sound plays on. The result says whether the request was taken.
+bool sndPlaySoundA(const char* SoundName, unsigned Flags);

@@ -1,0 +1,58 @@
+#include "platform/X11Extras.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "platform/Application.h"
+#include "platform/FormWindow.h"
+
+namespace {
+
+bool Watching = false;
+
+bool NativeX11Window(SDL_Window* Target, SDL_SysWMinfo& Info) {
+    SDL_VERSION(&Info.version);
+    return SDL_GetWindowWMInfo(Target, &Info) == SDL_TRUE && Info.subsystem == SDL_SYSWM_X11;
+}
+
+// Runs inside SDL's event pump for every event it is about to queue. It takes the window-system
+// messages, keeps the expose rectangles and drops the rest, so they never fill the queue.
+int TakeExposedAreas(void*, SDL_Event* Event) {
+    if (Event->type != SDL_SYSWMEVENT) {
+        return 1;
+    }
+    const SDL_SysWMmsg* Message = Event->syswm.msg;
+    if (Message == nullptr || Message->subsystem != SDL_SYSWM_X11 ||
+        Message->msg.x11.event.type != Expose || Application == nullptr ||
+        Application->MainForm() == nullptr || Application->MainForm()->Window() == nullptr) {
+        return 0;
+    }
+    TFormWindow& Target = *Application->MainForm()->Window();
+    SDL_SysWMinfo Info;
+    const XExposeEvent& Area = Message->msg.x11.event.xexpose;
+    if (NativeX11Window(Target.Handle(), Info) && Info.info.x11.window == Area.window) {
+        Target.NoteExposed({Area.x, Area.y, Area.x + Area.width, Area.y + Area.height});
+    }
+    return 0;
+}
+
+} // namespace
+
+void WatchExposedAreas() {
+    const char* Driver = SDL_GetCurrentVideoDriver();
+    if (Driver == nullptr || SDL_strcmp(Driver, "x11") != 0) {
+        return;
+    }
+    SDL_SetEventFilter(TakeExposedAreas, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    Watching = true;
+}
+
+bool ExposedAreasKnown() { return Watching; }
+
+void SetWindowBackground(SDL_Window* Target, TPixelFormat Format, TColor Color) {
+    SDL_SysWMinfo Info;
+    if (NativeX11Window(Target, Info)) {
+        XSetWindowBackground(Info.info.x11.display, Info.info.x11.window, Format.Pack(Color));
+    }
+}

@@ -1,0 +1,9 @@
+#include "platform/Application.h"
+#include "src/Unit1.h"
+
+int main() {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+    return 0;
+}
