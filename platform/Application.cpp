@@ -1,16 +1,16 @@
 #include "platform/Application.h"
 
-#include <SDL.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/FormWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlEvents.h"
 #include "platform/X11Extras.h"
+
+#include <SDL.h>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <utility>
 
 // Zero until the default application below is constructed; no code runs before that.
 TApplication* Application;
@@ -19,9 +19,12 @@ namespace {
 
 TApplication DefaultApplication;
 
-// The desktop window systems, in the order to try them. SDL would otherwise fall back to
-// drawing off screen where there is no display, and the program would run unseen for ever.
-constexpr std::array<const char*, 2> DesktopVideoDrivers{"x11", "wayland"};
+// The desktop window systems, each with the variable that names its display. SDL would otherwise
+// fall back to drawing off screen where there is no display, and run unseen for ever.
+constexpr std::array<std::pair<const char*, const char*>, 2> DesktopVideoDrivers{{
+    {"x11", "DISPLAY"},
+    {"wayland", "WAYLAND_DISPLAY"},
+}};
 
 void StartVideo() {
     // The window's surface goes to the screen through X shared memory rather than a GL texture:
@@ -39,14 +42,21 @@ void StartVideo() {
         return;
     }
     std::string Reasons;
-    for (const char* Driver : DesktopVideoDrivers) {
+    for (const auto& [Driver, Variable] : DesktopVideoDrivers) {
+        const char* Name = SDL_getenv(Variable);
+        if (Name == nullptr || *Name == '\0') {
+            continue;
+        }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, Driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             return;
         }
-        Reasons += (Reasons.empty() ? "" : "; ") + std::string(SDL_GetError());
+        Reasons += (Reasons.empty() ? "" : ", ") + std::string(Variable) + "=" + Name + ": " +
+                   SDL_GetError();
     }
-    FatalError("cannot open the display (" + Reasons + ")");
+    FatalError(Reasons.empty() ? std::string("cannot open the display: neither DISPLAY nor "
+                                             "WAYLAND_DISPLAY is set")
+                               : "cannot open the display (" + Reasons + ")");
 }
 
 } // namespace
@@ -56,7 +66,9 @@ void FatalError(std::string_view Reason) {
     std::exit(EXIT_FAILURE);
 }
 
-TApplication::TApplication() : TComponent(nullptr), FPrevious(Application) { Application = this; }
+TApplication::TApplication() : TComponent(nullptr), FPrevious(Application) {
+    Application = this;
+}
 
 TApplication::~TApplication() {
     DestroyComponents();
@@ -100,8 +112,8 @@ void TApplication::Run() {
     std::array<SDL_Event, 256> Batch;
     while (!FTerminated) {
         SDL_PumpEvents();
-        const int Count = SDL_PeepEvents(Batch.data(), static_cast<int>(Batch.size()),
-                                         SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const int Count = SDL_PeepEvents(Batch.data(), static_cast<int>(Batch.size()), SDL_GETEVENT,
+                                         SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (Count <= 0) {
             if (SDL_WaitEvent(nullptr) == 0) {
                 FatalError(std::string("lost the window system: ") + SDL_GetError());
@@ -109,7 +121,8 @@ void TApplication::Run() {
             continue;
         }
         for (int I = 0; I < Count && !FTerminated; ++I) {
-            Guard(FMainForm, [&] { DispatchEvent(*FMainForm, Batch[static_cast<std::size_t>(I)]); });
+            Guard(FMainForm,
+                  [&] { DispatchEvent(*FMainForm, Batch[static_cast<std::size_t>(I)]); });
         }
         if (TFormWindow* Window = FMainForm->Window()) {
             Window->Present();

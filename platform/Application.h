@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/Component.h"
+#include "platform/Form.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "platform/Component.h"
-#include "platform/Form.h"
 
 // The window system failed us: no display, no window.
 class EPlatformError : public std::runtime_error {
@@ -28,8 +28,7 @@ public:
 
     // Creates a form owned by the application and stores it in Reference before its OnCreate
     // runs. The first form created is the main form.
-    template <class Form>
-    void CreateForm(Form*& Reference) {
+    template <class Form> void CreateForm(Form*& Reference) {
         std::unique_ptr<Form> Instance;
         try {
             Instance = std::make_unique<Form>(this);
@@ -55,8 +54,7 @@ public:
     int MessageBox(const char* Text, const char* Caption, int Flags);
 
     // Runs Action; an exception escaping it is shown by HandleException and goes no further.
-    template <class Action>
-    void Guard(TObject* Sender, Action&& Run) {
+    template <class Action> void Guard(TObject* Sender, Action&& Run) {
         try {
             Run();
         } catch (...) {

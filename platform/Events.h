@@ -35,7 +35,13 @@ private:
 };
 
 // Buttons beyond the middle one (the side buttons X1 and X2) arrive as 3 and 4.
-enum TMouseButton : std::uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2, mbExtra1 = 3, mbExtra2 = 4 };
+enum TMouseButton : std::uint8_t {
+    mbLeft = 0,
+    mbRight = 1,
+    mbMiddle = 2,
+    mbExtra1 = 3,
+    mbExtra2 = 4
+};
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;

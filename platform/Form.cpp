@@ -1,14 +1,14 @@
 #include "platform/Form.h"
 
-#include <algorithm>
-#include <array>
-#include <limits>
-
 #include "platform/Application.h"
 #include "platform/FormDescription.h"
 #include "platform/FormWindow.h"
 #include "platform/KeyCodes.h"
 #include "platform/Resources.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
 
 namespace {
 
@@ -18,8 +18,7 @@ const char* KindOf(const TDescriptionValue& Value) {
     return Kinds[Value.index()];
 }
 
-template <class T>
-const T& ValueAs(const TDescriptionProperty& Property, const char* Expected) {
+template <class T> const T& ValueAs(const TDescriptionProperty& Property, const char* Expected) {
     if (const T* Value = std::get_if<T>(&Property.Value)) {
         return *Value;
     }
@@ -65,7 +64,9 @@ TColor ColorOf(const TDescriptionProperty& Property) {
 
 std::uint8_t FontStylesOf(const TDescriptionProperty& Property) {
     constexpr std::array<std::pair<std::string_view, TFontStyle>, 4> Styles{
-        {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline},
+        {{"fsBold", fsBold},
+         {"fsItalic", fsItalic},
+         {"fsUnderline", fsUnderline},
          {"fsStrikeOut", fsStrikeOut}}};
     std::uint8_t Bits = 0;
     for (const std::string& Member : ValueAs<TIdentifierSet>(Property, "a set")) {
@@ -105,29 +106,24 @@ const std::array<TSetting, 20> Settings{{
      [](TCustomForm& F, const auto& P, const auto&) { F.ClientHeight = IntegerOf(P); }},
     {"BorderStyle",
      [](TCustomForm& F, const auto& P, const auto&) {
-         F.BorderStyle = EnumOf(P, std::array<std::pair<std::string_view, TFormBorderStyle>, 3>{
-                                       {{"bsNone", bsNone},
-                                        {"bsSingle", bsSingle},
-                                        {"bsSizeable", bsSizeable}}});
+         F.BorderStyle = EnumOf(
+             P, std::array<std::pair<std::string_view, TFormBorderStyle>, 3>{
+                    {{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}}});
      }},
-    {"Caption",
-     [](TCustomForm& F, const auto& P, const auto&) {
-         F.Caption = ValueAs<std::string>(P, "a string");
-     }},
+    {"Caption", [](TCustomForm& F, const auto& P,
+                   const auto&) { F.Caption = ValueAs<std::string>(P, "a string"); }},
     {"Color", [](TCustomForm& F, const auto& P, const auto&) { F.Color = ColorOf(P); }},
     {"Font.Charset",
      [](TCustomForm& F, const auto& P, const auto&) {
-         F.Font.Charset = EnumOf(P, std::array<std::pair<std::string_view, int>, 2>{
-                                        {{"ANSI_CHARSET", ANSI_CHARSET},
-                                         {"DEFAULT_CHARSET", DEFAULT_CHARSET}}});
+         F.Font.Charset =
+             EnumOf(P, std::array<std::pair<std::string_view, int>, 2>{
+                           {{"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}}});
      }},
     {"Font.Color", [](TCustomForm& F, const auto& P, const auto&) { F.Font.Color = ColorOf(P); }},
     {"Font.Height",
      [](TCustomForm& F, const auto& P, const auto&) { F.Font.Height = IntegerOf(P); }},
-    {"Font.Name",
-     [](TCustomForm& F, const auto& P, const auto&) {
-         F.Font.Name = ValueAs<std::string>(P, "a string");
-     }},
+    {"Font.Name", [](TCustomForm& F, const auto& P,
+                     const auto&) { F.Font.Name = ValueAs<std::string>(P, "a string"); }},
     {"Font.Style",
      [](TCustomForm& F, const auto& P, const auto&) { F.Font.Style = FontStylesOf(P); }},
     {"OldCreateOrder",
@@ -141,24 +137,15 @@ const std::array<TSetting, 20> Settings{{
      }},
     {"PixelsPerInch",
      [](TCustomForm& F, const auto& P, const auto&) { F.PixelsPerInch = IntegerOf(P); }},
-    {"TextHeight",
-     [](TCustomForm& F, const auto& P, const auto&) { F.TextHeight = IntegerOf(P); }},
-    {"OnCreate",
-     [](TCustomForm& F, const auto& P, const auto& H) {
-         F.OnCreate = HandlerOf<TNotifyEvent>(P, H);
-     }},
-    {"OnKeyDown",
-     [](TCustomForm& F, const auto& P, const auto& H) {
-         F.OnKeyDown = HandlerOf<TKeyEvent>(P, H);
-     }},
-    {"OnMouseDown",
-     [](TCustomForm& F, const auto& P, const auto& H) {
-         F.OnMouseDown = HandlerOf<TMouseEvent>(P, H);
-     }},
-    {"OnMouseMove",
-     [](TCustomForm& F, const auto& P, const auto& H) {
-         F.OnMouseMove = HandlerOf<TMouseMoveEvent>(P, H);
-     }},
+    {"TextHeight", [](TCustomForm& F, const auto& P, const auto&) { F.TextHeight = IntegerOf(P); }},
+    {"OnCreate", [](TCustomForm& F, const auto& P,
+                    const auto& H) { F.OnCreate = HandlerOf<TNotifyEvent>(P, H); }},
+    {"OnKeyDown", [](TCustomForm& F, const auto& P,
+                     const auto& H) { F.OnKeyDown = HandlerOf<TKeyEvent>(P, H); }},
+    {"OnMouseDown", [](TCustomForm& F, const auto& P,
+                       const auto& H) { F.OnMouseDown = HandlerOf<TMouseEvent>(P, H); }},
+    {"OnMouseMove", [](TCustomForm& F, const auto& P,
+                       const auto& H) { F.OnMouseMove = HandlerOf<TMouseMoveEvent>(P, H); }},
 }};
 
 } // namespace

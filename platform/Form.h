@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/Component.h"
+#include "platform/Events.h"
+#include "platform/Graphics.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -10,10 +14,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Graphics.h"
 
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable };
 enum TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
@@ -101,13 +101,12 @@ public:
 };
 
 // The handlers a form class offers to its stored description, by name.
-template <class Form>
-class THandlerTable {
+template <class Form> class THandlerTable {
 public:
-    using TMethod = std::variant<void (Form::*)(TObject*),
-                                 void (Form::*)(TObject*, TShiftState, int, int),
-                                 void (Form::*)(TObject*, TMouseButton, TShiftState, int, int),
-                                 void (Form::*)(TObject*, Word&, TShiftState)>;
+    using TMethod =
+        std::variant<void (Form::*)(TObject*), void (Form::*)(TObject*, TShiftState, int, int),
+                     void (Form::*)(TObject*, TMouseButton, TShiftState, int, int),
+                     void (Form::*)(TObject*, Word&, TShiftState)>;
 
     THandlerTable(std::initializer_list<std::pair<std::string_view, TMethod>> Entries)
         : FEntries(Entries) {}
@@ -124,8 +123,7 @@ public:
     }
 
 private:
-    template <class... Args>
-    static TEventHandler Bind(Form* Self, void (Form::*Method)(Args...)) {
+    template <class... Args> static TEventHandler Bind(Form* Self, void (Form::*Method)(Args...)) {
         return TEventHandler(std::in_place_type<std::function<void(Args...)>>,
                              [Self, Method](Args... Arguments) { (Self->*Method)(Arguments...); });
     }

@@ -9,9 +9,15 @@ EDescriptionError::EDescriptionError(int Line, const std::string& Message)
 
 namespace {
 
-bool IsIdentStart(char C) { return std::isalpha(static_cast<unsigned char>(C)) || C == '_'; }
-bool IsIdentChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r'; }
+bool IsIdentStart(char C) {
+    return std::isalpha(static_cast<unsigned char>(C)) || C == '_';
+}
+bool IsIdentChar(char C) {
+    return std::isalnum(static_cast<unsigned char>(C)) || C == '_';
+}
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t' || C == '\r';
+}
 
 // Reads one line at a time; every read is bounded by the line's length.
 class TLineReader {
@@ -89,7 +95,8 @@ private:
 
     long long Number() {
         long long Result = 0;
-        const auto [End, Error] = std::from_chars(FRest.data(), FRest.data() + FRest.size(), Result);
+        const auto [End, Error] =
+            std::from_chars(FRest.data(), FRest.data() + FRest.size(), Result);
         if (Error != std::errc()) {
             Fail("expected a whole number");
         }

@@ -1,15 +1,14 @@
 #include "platform/FormWindow.h"
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Resources.h"
 #include "platform/X11Extras.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -39,7 +38,8 @@ SDL_Rect RestoredPlacement(const TCustomForm& Form, int Display) {
     if (SDL_GetDisplayDPI(Display, nullptr, &Dpi, nullptr) != 0 || !(Dpi > 0.0f)) {
         Dpi = DefaultDpi;
     }
-    const float Scale = Form.PixelsPerInch > 0 ? Dpi / static_cast<float>(Form.PixelsPerInch) : 1.0f;
+    const float Scale =
+        Form.PixelsPerInch > 0 ? Dpi / static_cast<float>(Form.PixelsPerInch) : 1.0f;
     const auto Scaled = [Scale](int Size) {
         return std::max(1, static_cast<int>(std::lround(static_cast<float>(Size) * Scale)));
     };
@@ -96,8 +96,8 @@ TFormWindow::TFormWindow(TCustomForm& Form) : FForm(Form) {
     if ((Flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) {
         SDL_GetDisplayBounds(Display, &Initial);
     }
-    FHandle = SDL_CreateWindow(Form.Caption.c_str(), Initial.x, Initial.y, Initial.w, Initial.h,
-                               Flags);
+    FHandle =
+        SDL_CreateWindow(Form.Caption.c_str(), Initial.x, Initial.y, Initial.w, Initial.h, Flags);
     if (FHandle == nullptr) {
         throw EPlatformError(std::string("cannot make a window: ") + SDL_GetError());
     }
@@ -109,9 +109,13 @@ TFormWindow::TFormWindow(TCustomForm& Form) : FForm(Form) {
     SetWindowBackground(FHandle, FSurface.Format, FForm.Color);
 }
 
-TFormWindow::~TFormWindow() { SDL_DestroyWindow(FHandle); }
+TFormWindow::~TFormWindow() {
+    SDL_DestroyWindow(FHandle);
+}
 
-std::uint32_t TFormWindow::Id() const { return SDL_GetWindowID(FHandle); }
+std::uint32_t TFormWindow::Id() const {
+    return SDL_GetWindowID(FHandle);
+}
 
 void TFormWindow::AttachSurface() {
     SDL_Surface* Surface = SDL_GetWindowSurface(FHandle);
@@ -119,10 +123,9 @@ void TFormWindow::AttachSurface() {
         throw EPlatformError(std::string("cannot draw on the window: ") +
                              (Surface == nullptr ? SDL_GetError() : "not a 32-bit surface"));
     }
-    FSurface = {static_cast<std::uint32_t*>(Surface->pixels), Surface->w, Surface->h,
-                Surface->pitch / 4,
-                TPixelFormat{Surface->format->Rshift, Surface->format->Gshift,
-                             Surface->format->Bshift}};
+    FSurface = {
+        static_cast<std::uint32_t*>(Surface->pixels), Surface->w, Surface->h, Surface->pitch / 4,
+        TPixelFormat{Surface->format->Rshift, Surface->format->Gshift, Surface->format->Bshift}};
     FForm.Canvas.Attach(FSurface, FDamage);
     FDamage.Clear();
     FExposed.Clear();
@@ -151,7 +154,9 @@ void TFormWindow::RepaintExposed() {
     FExposed.Clear();
 }
 
-void TFormWindow::Resized() { AttachSurface(); }
+void TFormWindow::Resized() {
+    AttachSurface();
+}
 
 void TFormWindow::Present() {
     if (FDamage.IsEmpty()) {
@@ -162,5 +167,6 @@ void TFormWindow::Present() {
         FUpdateRects.push_back({Rect.Left, Rect.Top, Rect.Width(), Rect.Height()});
     }
     FDamage.Clear();
-    SDL_UpdateWindowSurfaceRects(FHandle, FUpdateRects.data(), static_cast<int>(FUpdateRects.size()));
+    SDL_UpdateWindowSurfaceRects(FHandle, FUpdateRects.data(),
+                                 static_cast<int>(FUpdateRects.size()));
 }

@@ -122,7 +122,8 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     if (Box.IsEmpty() || Visible.IsEmpty()) {
         return;
     }
-    if (Box.Width() != FSpansWidth || static_cast<std::size_t>(Box.Height()) != FOutlineSpans.size()) {
+    if (Box.Width() != FSpansWidth ||
+        static_cast<std::size_t>(Box.Height()) != FOutlineSpans.size()) {
         ComputeSpans(Box.Width(), Box.Height());
     }
     const std::uint32_t PenPixel = FSurface.Format.Pack(Pen.Color);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/Component.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "platform/Component.h"
 
 struct TColor {
     std::uint8_t R = 0;
@@ -133,5 +133,7 @@ private:
 // the window can show exactly that.
 class TControlCanvas : public TCanvas {
 public:
-    void Attach(const TPixelSurface& Surface, TDirtyRegion& Damage) { SetSurface(Surface, &Damage); }
+    void Attach(const TPixelSurface& Surface, TDirtyRegion& Damage) {
+        SetSurface(Surface, &Damage);
+    }
 };

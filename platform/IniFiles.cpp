@@ -1,5 +1,6 @@
 #include "platform/IniFiles.h"
 
-std::string TIniFile::ReadString(std::string_view, std::string_view, std::string_view Default) const {
+std::string TIniFile::ReadString(std::string_view, std::string_view,
+                                 std::string_view Default) const {
     return std::string(Default);
 }

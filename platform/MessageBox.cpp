@@ -1,14 +1,12 @@
 #include "platform/MessageBox.h"
 
-#include <SDL.h>
+#include "platform/FormWindow.h"
 
+#include <SDL.h>
 #include <cstdio>
 #include <string>
 
-#include "platform/FormWindow.h"
-
-int ShowMessageBox(TFormWindow* Owner, std::string_view Text, std::string_view Caption,
-                   int Flags) {
+int ShowMessageBox(TFormWindow* Owner, std::string_view Text, std::string_view Caption, int Flags) {
     const std::string Message(Text);
     const std::string Title(Caption);
     const SDL_MessageBoxButtonData Ok{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |

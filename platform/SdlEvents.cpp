@@ -6,8 +6,13 @@
 
 namespace {
 
+// The modifiers as of the event being handled. SDL_GetModState() tells them as of the newest
+// event taken from the window system, which in a batch may be well past this one: an Alt released
+// just after F4 would already be gone.
+Uint16 HeldModifiers = KMOD_NONE;
+
 TShiftState KeyShift() {
-    const SDL_Keymod Modifiers = SDL_GetModState();
+    const Uint16 Modifiers = HeldModifiers;
     TShiftState Shift;
     if ((Modifiers & KMOD_SHIFT) != 0) {
         Shift << ssShift;
@@ -88,7 +93,11 @@ void DispatchEvent(TCustomForm& Form, const SDL_Event& Event) {
             Form.MouseDown(ButtonFor(Event.button.button), Shift, Event.button.x, Event.button.y);
         }
         break;
+    case SDL_KEYUP:
+        HeldModifiers = Event.key.keysym.mod;
+        break;
     case SDL_KEYDOWN:
+        HeldModifiers = Event.key.keysym.mod;
         if (Event.key.windowID == Id) {
             Word Key = VirtualKeyFor(Event.key.keysym);
             if (Key != 0) {

@@ -1,3 +1,5 @@
 #include "platform/Sound.h"
 
-bool sndPlaySoundA(const char*, unsigned) { return false; }
+bool sndPlaySoundA(const char*, unsigned) {
+    return false;
+}

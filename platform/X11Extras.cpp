@@ -1,10 +1,10 @@
 #include "platform/X11Extras.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-
 #include "platform/Application.h"
 #include "platform/FormWindow.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -48,7 +48,9 @@ void WatchExposedAreas() {
     Watching = true;
 }
 
-bool ExposedAreasKnown() { return Watching; }
+bool ExposedAreasKnown() {
+    return Watching;
+}
 
 void SetWindowBackground(SDL_Window* Target, TPixelFormat Format, TColor Color) {
     SDL_SysWMinfo Info;

@@ -1,12 +1,12 @@
 #include "src/Unit1.h"
 
-#include <iterator>
-
 #include "platform/Application.h"
 #include "platform/IniFiles.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
+
+#include <iterator>
 
 TForm1* Form1 = nullptr;
 
@@ -17,15 +17,17 @@ const THandlerTable<TForm1> TForm1::Handlers{
     {"FormCreate", &TForm1::FormCreate},
 };
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner) { ReadDescription("TForm1", Handlers.For(this)); }
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+    ReadDescription("TForm1", Handlers.For(this));
+}
 
 void TForm1::FormMouseMove(TObject*, TShiftState, int X, int Y) {
     Canvas.Ellipse(X - 10, Y - 10, X + 10, Y + 10);
 }
 
 void TForm1::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
-    static constexpr std::string TForm1::*ButtonSounds[] = {
-        &TForm1::LeftSound, &TForm1::RightSound, &TForm1::MiddleSound};
+    static constexpr std::string TForm1::*ButtonSounds[] = {&TForm1::LeftSound, &TForm1::RightSound,
+                                                            &TForm1::MiddleSound};
     if (Button < std::size(ButtonSounds)) {
         sndPlaySoundA((this->*ButtonSounds[Button]).c_str(), SND_ASYNC);
     }

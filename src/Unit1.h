@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "platform/Form.h"
+
+#include <string>
 
 class TForm1 : public TForm {
 public:

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <string>
+#include "platform/FormDescription.h"
 
 #include "platform/Form.h"
-#include "platform/FormDescription.h"
 #include "platform/Resources.h"
 #include "src/Unit1.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -140,23 +140,22 @@ TEST_P(StoredDescriptionErrors, AreRefusedWithTheirReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, StoredDescriptionErrors,
-    testing::Values(
-        TBadText{"object F: T\n  Visible = True\nend\n",
-                 "form description, line 2: a form has no setting 'Visible'"},
-        TBadText{"object F: T\n  OnMouseMove = Moved\nend\n",
-                 "form description, line 2: no handler named 'Moved'"},
-        TBadText{"object F: T\n  OnMouseMove = Create\nend\n",
-                 "form description, line 2: 'Create' does not fit OnMouseMove"},
-        TBadText{"object F: T\n  Left = 'far'\nend\n",
-                 "form description, line 2: Left takes a number, not a string"},
-        TBadText{"object F: T\n  Left = 3000000000\nend\n",
-                 "form description, line 2: Left is out of range"},
-        TBadText{"object F: T\n  Color = clPurpleHaze\nend\n",
-                 "form description, line 2: 'clPurpleHaze' is no colour"},
-        TBadText{"object F: T\n  BorderStyle = bsWavy\nend\n",
-                 "form description, line 2: 'bsWavy' is no value of BorderStyle"},
-        TBadText{"object F: T\n  Font.Style = [fsBlinking]\nend\n",
-                 "form description, line 2: 'fsBlinking' is no value of Font.Style"}));
+    testing::Values(TBadText{"object F: T\n  Visible = True\nend\n",
+                             "form description, line 2: a form has no setting 'Visible'"},
+                    TBadText{"object F: T\n  OnMouseMove = Moved\nend\n",
+                             "form description, line 2: no handler named 'Moved'"},
+                    TBadText{"object F: T\n  OnMouseMove = Create\nend\n",
+                             "form description, line 2: 'Create' does not fit OnMouseMove"},
+                    TBadText{"object F: T\n  Left = 'far'\nend\n",
+                             "form description, line 2: Left takes a number, not a string"},
+                    TBadText{"object F: T\n  Left = 3000000000\nend\n",
+                             "form description, line 2: Left is out of range"},
+                    TBadText{"object F: T\n  Color = clPurpleHaze\nend\n",
+                             "form description, line 2: 'clPurpleHaze' is no colour"},
+                    TBadText{"object F: T\n  BorderStyle = bsWavy\nend\n",
+                             "form description, line 2: 'bsWavy' is no value of BorderStyle"},
+                    TBadText{"object F: T\n  Font.Style = [fsBlinking]\nend\n",
+                             "form description, line 2: 'fsBlinking' is no value of Font.Style"}));
 
 TEST(StoredDescription, MissingResourceIsAnError) {
     EXPECT_THROW(TProbeForm("NoSuchForm"), EDescriptionError);

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "platform/Graphics.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
-
-#include "platform/Graphics.h"
 
 namespace {
 
@@ -25,8 +24,8 @@ public:
         const int Height = Surface.Height + 2 * FMargin;
         for (int Y = 0; Y < Height; ++Y) {
             for (int X = 0; X < FStride; ++X) {
-                const bool Inside = X >= FMargin && X < FMargin + Surface.Width &&
-                                    Y >= FMargin && Y < FMargin + Surface.Height;
+                const bool Inside = X >= FMargin && X < FMargin + Surface.Width && Y >= FMargin &&
+                                    Y < FMargin + Surface.Height;
                 if (!Inside && FPixels[static_cast<std::size_t>(Y * FStride + X)] !=
                                    TPixelFormat{}.Pack(Background)) {
                     return false;
@@ -46,7 +45,9 @@ public:
 };
 
 // The pointer trail's circle around (X, Y).
-void TrailCircle(TCanvas& Canvas, int X, int Y) { Canvas.Ellipse(X - 10, Y - 10, X + 10, Y + 10); }
+void TrailCircle(TCanvas& Canvas, int X, int Y) {
+    Canvas.Ellipse(X - 10, Y - 10, X + 10, Y + 10);
+}
 
 TEST(Ellipse, TrailCircleFillsItsBoxWithAClosedThinOutline) {
     TBitmap Bitmap(64, 64, clBtnFace);
@@ -69,7 +70,8 @@ TEST(Ellipse, TrailCircleFillsItsBoxWithAClosedThinOutline) {
             ASSERT_EQ(Pixel, Bitmap.At(Y, X)) << X << "," << Y;
             const TColor Neighbours[] = {Bitmap.At(X - 1, Y), Bitmap.At(X + 1, Y),
                                          Bitmap.At(X, Y - 1), Bitmap.At(X, Y + 1)};
-            const auto Outside = std::count(std::begin(Neighbours), std::end(Neighbours), clBtnFace);
+            const auto Outside =
+                std::count(std::begin(Neighbours), std::end(Neighbours), clBtnFace);
             if (Pixel == clWhite) {
                 ASSERT_EQ(Outside, 0) << "inside touches the background at " << X << "," << Y;
             }
@@ -149,9 +151,8 @@ TEST_P(EllipseClipping, ShowsOnlyTheVisiblePart) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, EllipseClipping,
                          testing::Values(std::pair{0, 0}, std::pair{63, 63}, std::pair{-5, 30},
-                                         std::pair{30, -9}, std::pair{-9, -9},
-                                         std::pair{-10, 30}, std::pair{73, 30},
-                                         std::pair{74, 74}, std::pair{32, 60}));
+                                         std::pair{30, -9}, std::pair{-9, -9}, std::pair{-10, 30},
+                                         std::pair{73, 30}, std::pair{74, 74}, std::pair{32, 60}));
 
 TEST(Ellipse, UnusualBoxesAreNormalisedOrIgnored) {
     TBitmap Bitmap(16, 16, clBtnFace);

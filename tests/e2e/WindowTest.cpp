@@ -1,0 +1,177 @@
+// gtest comes before Xlib, whose macros (None, Bool) would break it.
+#include "XSession.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+// The circle the pointer trail leaves around (X, Y), drawn by the same rules in memory.
+std::vector<TColor> ExpectedCircle() {
+    std::vector<std::uint32_t> Pixels(20 * 20, TPixelFormat{}.Pack(clBtnFace));
+    TCanvas Canvas({Pixels.data(), 20, 20, 20, {}});
+    Canvas.Ellipse(0, 0, 20, 20);
+    std::vector<TColor> Colors;
+    for (std::uint32_t Pixel : Pixels) {
+        Colors.push_back(TPixelFormat{}.Unpack(Pixel));
+    }
+    return Colors;
+}
+
+::testing::AssertionResult CircleAt(TXServer& Server, int X, int Y) {
+    static const std::vector<TColor> Expected = ExpectedCircle();
+    for (int DY = 0; DY < 20; ++DY) {
+        for (int DX = 0; DX < 20; ++DX) {
+            const TColor Seen = Server.PixelAt(X - 10 + DX, Y - 10 + DY);
+            const TColor Wanted = Expected[static_cast<std::size_t>(DY * 20 + DX)];
+            if (!(Seen == Wanted)) {
+                return ::testing::AssertionFailure()
+                       << "pixel " << X - 10 + DX << "," << Y - 10 + DY << " is " << int(Seen.R)
+                       << "," << int(Seen.G) << "," << int(Seen.B);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Runs each test with and without a window manager.
+class MainWindow : public testing::TestWithParam<bool> {
+protected:
+    MainWindow() : Server(1280, 800, GetParam()) {
+        Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
+    }
+    TXServer Server;
+};
+
+TEST_P(MainWindow, CoversTheScreenWithoutDecorationsInTheButtonFaceColour) {
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    const Window Handle = *Pimzel.Handle();
+
+    // The window's outermost frame (the window manager's, where there is one) is the screen.
+    Window Outer = Handle;
+    for (;;) {
+        Window Root = 0;
+        Window Parent = 0;
+        Window* Children = nullptr;
+        unsigned Count = 0;
+        XQueryTree(Server.Connection(), Outer, &Root, &Parent, &Children, &Count);
+        XFree(Children);
+        if (Parent == Root) {
+            break;
+        }
+        Outer = Parent;
+    }
+    XWindowAttributes Frame;
+    XGetWindowAttributes(Server.Connection(), Outer, &Frame);
+    XWindowAttributes Client;
+    XGetWindowAttributes(Server.Connection(), Handle, &Client);
+    EXPECT_EQ(Frame.x, 0);
+    EXPECT_EQ(Frame.y, 0);
+    EXPECT_EQ(Client.width, Server.Width()) << "no border or caption takes room";
+    EXPECT_EQ(Client.height, Server.Height());
+
+    const std::vector<TColor> Screen = Server.Screen();
+    for (int Y = 0; Y < Server.Height(); Y += 7) {
+        for (int X = 0; X < Server.Width() - 30; X += 7) {
+            ASSERT_EQ(Screen[static_cast<std::size_t>(Y * Server.Width() + X)], clBtnFace)
+                << X << "," << Y;
+        }
+    }
+}
+
+TEST_P(MainWindow, PaintsTheCircleUnderThePointer) {
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    Server.MoveTo(300, 200);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
+    EXPECT_TRUE(CircleAt(Server, 300, 200));
+    // Cut off at the screen's edge.
+    Server.MoveTo(3, 400);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(3, 400) == clWhite; }));
+    EXPECT_EQ(Server.PixelAt(0, 400), clWhite);
+    EXPECT_EQ(Server.PixelAt(12, 400), clBlack);
+    EXPECT_TRUE(CircleAt(Server, 300, 200)) << "older circles stay";
+}
+
+TEST_P(MainWindow, AltF4EndsTheProgram) {
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, MainWindow, testing::Values(false, true),
+                         [](const auto& Info) { return Info.param ? "openbox" : "none"; });
+
+TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
+    TXServer Server(1920, 1080);
+    Server.MoveTo(1919, 1079);
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    // Positions far enough apart that no circle covers another's centre or top.
+    std::vector<std::pair<int, int>> Positions;
+    for (int Y = 15; Y < 1060; Y += 22) {
+        for (int X = 15; X < 1900; X += 22) {
+            Positions.emplace_back(X, Y);
+        }
+    }
+    for (const auto& [X, Y] : Positions) {
+        Server.MoveTo(X, Y, false);
+    }
+    XSync(Server.Connection(), False);
+    const auto [LastX, LastY] = Positions.back();
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 10s));
+    const std::vector<TColor> Screen = Server.Screen();
+    const auto At = [&](int X, int Y) { return Screen[static_cast<std::size_t>(Y * 1920 + X)]; };
+    int Missing = 0;
+    for (const auto& [X, Y] : Positions) {
+        Missing += !(At(X, Y) == clWhite && At(X, Y - 10) == clBlack && At(X, Y - 11) == clBtnFace);
+    }
+    EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
+}
+
+TEST(Repaint, UncoveringErasesTheCirclesThere) {
+    TXServer Server;
+    Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    Server.MoveTo(100, 100);
+    Server.MoveTo(400, 100);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(400, 100) == clWhite; }));
+
+    // Cover the second circle with a window of our own, then take it away.
+    Display* Connection = Server.Connection();
+    XSetWindowAttributes Attributes;
+    Attributes.override_redirect = True;
+    Attributes.background_pixel = BlackPixel(Connection, 0);
+    const Window Cover = XCreateWindow(Connection, DefaultRootWindow(Connection), 350, 50, 100, 100,
+                                       0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &Attributes);
+    XMapRaised(Connection, Cover);
+    XSync(Connection, False);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(400, 100) == clBlack; }));
+    XDestroyWindow(Connection, Cover);
+    XSync(Connection, False);
+
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(400, 100) == clBtnFace; }));
+    EXPECT_EQ(Server.PixelAt(350, 50), clBtnFace);
+    EXPECT_EQ(Server.PixelAt(449, 149), clBtnFace);
+    EXPECT_TRUE(CircleAt(Server, 100, 100)) << "only the uncovered part is repainted";
+}
+
+TEST(Start, WithoutADisplayFailsWithAReadableMessage) {
+    const std::string Log = testing::TempDir() + "pimzel-no-display.log";
+    TChild Pimzel(PimzelExecutable(), {}, {{"DISPLAY", ":9999"}}, Log);
+    EXPECT_EQ(Pimzel.WaitForExit(10s), 1);
+    std::ifstream File(Log);
+    std::stringstream Read;
+    Read << File.rdbuf();
+    const std::string Text = Read.str();
+    EXPECT_EQ(Text.rfind("pimzel: cannot open the display (DISPLAY=:9999: ", 0), 0u) << Text;
+    EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 1) << Text;
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+#include "XSession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    while (!Condition()) {
+        if (std::chrono::steady_clock::now() > Deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::string PimzelExecutable() {
+    return PIMZEL_EXECUTABLE;
+}
+
+TChild::TChild(const std::string& Program, const std::vector<std::string>& Arguments,
+               const std::map<std::string, std::string>& Environment,
+               const std::string& StderrFile) {
+    std::map<std::string, std::string> Variables;
+    for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+        const std::string Text = *Entry;
+        const auto Equals = Text.find('=');
+        Variables[Text.substr(0, Equals)] =
+            Equals == std::string::npos ? "" : Text.substr(Equals + 1);
+    }
+    for (const auto& [Name, Value] : Environment) {
+        Variables[Name] = Value;
+    }
+    std::vector<std::string> Strings;
+    for (const auto& [Name, Value] : Variables) {
+        Strings.push_back(Name + "=" + Value);
+    }
+    std::vector<char*> Envp;
+    for (std::string& Each : Strings) {
+        Envp.push_back(Each.data());
+    }
+    Envp.push_back(nullptr);
+    std::vector<std::string> ArgStrings{Program};
+    ArgStrings.insert(ArgStrings.end(), Arguments.begin(), Arguments.end());
+    std::vector<char*> Argv;
+    for (std::string& Each : ArgStrings) {
+        Argv.push_back(Each.data());
+    }
+    Argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO,
+                                     StderrFile.empty() ? "/dev/null" : StderrFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int Error =
+        posix_spawnp(&FPid, Program.c_str(), &Actions, nullptr, Argv.data(), Envp.data());
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Error != 0) {
+        throw std::runtime_error("cannot start " + Program + ": " + std::strerror(Error));
+    }
+}
+
+TChild::~TChild() {
+    if (Running()) {
+        kill(FPid, SIGKILL);
+        waitpid(FPid, nullptr, 0);
+    }
+}
+
+bool TChild::Running() {
+    if (FStatus) {
+        return false;
+    }
+    int WaitStatus = 0;
+    if (waitpid(FPid, &WaitStatus, WNOHANG) == FPid) {
+        FStatus = WIFEXITED(WaitStatus) ? WEXITSTATUS(WaitStatus) : -1;
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> TChild::WaitForExit(std::chrono::milliseconds Timeout) {
+    WaitFor([this] { return !Running(); }, Timeout);
+    return FStatus;
+}
+
+namespace {
+
+// Reads the display number Xvfb writes once it accepts connections.
+std::string ReadDisplayNumber(int Fd) {
+    std::string Number;
+    const auto Deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < Deadline) {
+        pollfd Poll{Fd, POLLIN, 0};
+        if (poll(&Poll, 1, 100) <= 0) {
+            continue;
+        }
+        char C = 0;
+        if (read(Fd, &C, 1) != 1 || C == '\n') {
+            break;
+        }
+        Number += C;
+    }
+    return Number;
+}
+
+bool HasWindowManager(Display* Connection) {
+    const Atom Check = XInternAtom(Connection, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom Type = None;
+    int Format = 0;
+    unsigned long Count = 0;
+    unsigned long Remaining = 0;
+    unsigned char* Data = nullptr;
+    XGetWindowProperty(Connection, DefaultRootWindow(Connection), Check, 0, 1, False, XA_WINDOW,
+                       &Type, &Format, &Count, &Remaining, &Data);
+    const bool Found = Data != nullptr && Count == 1;
+    XFree(Data);
+    return Found;
+}
+
+std::optional<Window> FindTitled(Display* Connection, Window Parent, const std::string& Title,
+                                 int Depth) {
+    char* Name = nullptr;
+    if (XFetchName(Connection, Parent, &Name) != 0 && Name != nullptr) {
+        const bool Match = Title == Name;
+        XFree(Name);
+        XWindowAttributes Attributes;
+        if (Match && XGetWindowAttributes(Connection, Parent, &Attributes) != 0 &&
+            Attributes.map_state == IsViewable) {
+            return Parent;
+        }
+    }
+    if (Depth == 0) {
+        return std::nullopt;
+    }
+    Window Root = 0;
+    Window Up = 0;
+    Window* Children = nullptr;
+    unsigned Count = 0;
+    std::optional<Window> Found;
+    if (XQueryTree(Connection, Parent, &Root, &Up, &Children, &Count) != 0) {
+        for (unsigned I = 0; I < Count && !Found; ++I) {
+            Found = FindTitled(Connection, Children[I], Title, Depth - 1);
+        }
+        XFree(Children);
+    }
+    return Found;
+}
+
+} // namespace
+
+TXServer::TXServer(int Width, int Height, bool WithWindowManager) : FWidth(Width), FHeight(Height) {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    FServer.emplace("Xvfb", std::vector<std::string>{
+                                "-displayfd", std::to_string(Pipe[1]), "-screen", "0",
+                                std::to_string(Width) + "x" + std::to_string(Height) + "x24",
+                                "-nolisten", "tcp", "-noreset"});
+    close(Pipe[1]);
+    const std::string Number = ReadDisplayNumber(Pipe[0]);
+    close(Pipe[0]);
+    if (Number.empty()) {
+        throw std::runtime_error("Xvfb did not start");
+    }
+    FName = ":" + Number;
+    FDisplay = XOpenDisplay(FName.c_str());
+    if (FDisplay == nullptr) {
+        throw std::runtime_error("cannot connect to Xvfb on " + FName);
+    }
+    if (WithWindowManager) {
+        FWindowManager.emplace("openbox", std::vector<std::string>{"--sm-disable"},
+                               std::map<std::string, std::string>{{"DISPLAY", FName}});
+        if (!WaitFor([this] { return HasWindowManager(FDisplay); }, 10s)) {
+            throw std::runtime_error("openbox did not start");
+        }
+    }
+}
+
+TXServer::~TXServer() {
+    if (FDisplay != nullptr) {
+        XCloseDisplay(FDisplay);
+    }
+}
+
+void TXServer::MoveTo(int X, int Y, bool Sync) {
+    XTestFakeMotionEvent(FDisplay, 0, X, Y, CurrentTime);
+    if (Sync) {
+        XSync(FDisplay, False);
+    } else {
+        XFlush(FDisplay);
+    }
+}
+
+void TXServer::Button(unsigned Number, bool Press) {
+    XTestFakeButtonEvent(FDisplay, Number, Press ? True : False, CurrentTime);
+    XSync(FDisplay, False);
+}
+
+void TXServer::Click(unsigned Number) {
+    Button(Number, true);
+    Button(Number, false);
+}
+
+void TXServer::Key(const char* Name, const std::vector<const char*>& Modifiers) {
+    const auto Code = [this](const char* KeyName) {
+        return XKeysymToKeycode(FDisplay, XStringToKeysym(KeyName));
+    };
+    for (const char* Modifier : Modifiers) {
+        XTestFakeKeyEvent(FDisplay, Code(Modifier), True, CurrentTime);
+    }
+    XTestFakeKeyEvent(FDisplay, Code(Name), True, CurrentTime);
+    XTestFakeKeyEvent(FDisplay, Code(Name), False, CurrentTime);
+    for (auto Modifier = Modifiers.rbegin(); Modifier != Modifiers.rend(); ++Modifier) {
+        XTestFakeKeyEvent(FDisplay, Code(*Modifier), False, CurrentTime);
+    }
+    XSync(FDisplay, False);
+}
+
+namespace {
+
+TColor ColorOf(XImage* Image, int X, int Y) {
+    const unsigned long Pixel = XGetPixel(Image, X, Y);
+    return {static_cast<std::uint8_t>((Pixel & Image->red_mask) >> 16),
+            static_cast<std::uint8_t>((Pixel & Image->green_mask) >> 8),
+            static_cast<std::uint8_t>(Pixel & Image->blue_mask)};
+}
+
+} // namespace
+
+TColor TXServer::PixelAt(int X, int Y) {
+    XImage* Image =
+        XGetImage(FDisplay, DefaultRootWindow(FDisplay), X, Y, 1, 1, AllPlanes, ZPixmap);
+    const TColor Color = ColorOf(Image, 0, 0);
+    XDestroyImage(Image);
+    return Color;
+}
+
+std::vector<TColor> TXServer::Screen() {
+    XImage* Image =
+        XGetImage(FDisplay, DefaultRootWindow(FDisplay), 0, 0, static_cast<unsigned>(FWidth),
+                  static_cast<unsigned>(FHeight), AllPlanes, ZPixmap);
+    std::vector<TColor> Pixels;
+    Pixels.reserve(static_cast<std::size_t>(FWidth * FHeight));
+    for (int Y = 0; Y < FHeight; ++Y) {
+        for (int X = 0; X < FWidth; ++X) {
+            Pixels.push_back(ColorOf(Image, X, Y));
+        }
+    }
+    XDestroyImage(Image);
+    return Pixels;
+}
+
+std::optional<Window> TXServer::FindWindow(const std::string& Title) {
+    return FindTitled(FDisplay, DefaultRootWindow(FDisplay), Title, 3);
+}
+
+TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment)
+    : FServer(Server), FProcess(PimzelExecutable(), {}, [&] {
+          std::map<std::string, std::string> All{{"DISPLAY", Server.Name()},
+                                                 {"SDL_AUDIODRIVER", "dummy"}};
+          for (const auto& [Name, Value] : Environment) {
+              All[Name] = Value;
+          }
+          return All;
+      }()) {}
+
+std::string TPimzel::WaitUntilShown() {
+    const auto Focused = [this] {
+        Window Focus = 0;
+        int Revert = 0;
+        XGetInputFocus(FServer.Connection(), &Focus, &Revert);
+        return Focus == PointerRoot || Focus == Handle();
+    };
+    const auto Painted = [this] {
+        // Sample away from the pointer, whose circle appears as the window does.
+        int X = 0;
+        int Y = 0;
+        Window Root = 0;
+        Window Child = 0;
+        int WX = 0;
+        int WY = 0;
+        unsigned Buttons = 0;
+        XQueryPointer(FServer.Connection(), DefaultRootWindow(FServer.Connection()), &Root, &Child,
+                      &X, &Y, &WX, &WY, &Buttons);
+        const int SampleX = X < FServer.Width() / 2 ? FServer.Width() - 5 : 5;
+        return FServer.PixelAt(SampleX, FServer.Height() / 2) == clBtnFace;
+    };
+    if (!WaitFor([this] { return Handle().has_value(); }, 10s)) {
+        return "no window titled Form1 appeared";
+    }
+    if (!WaitFor(Focused)) {
+        return "the window did not get the keyboard focus";
+    }
+    if (!WaitFor(Painted)) {
+        return "the window was not painted";
+    }
+    return "";
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// What the end-to-end tests need around the real program: an X server of their own, optionally a
+// window manager, the program started on it, input injected through XTest and the screen read
+// back.
+
+#include "platform/Graphics.h"
+
+#include <X11/Xlib.h>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+// Polls Condition until it holds or Timeout passes; true if it held.
+bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout = 5s);
+
+// A child process, ended with SIGKILL if it is still running when this goes.
+class TChild {
+public:
+    // Starts Program with Arguments; Environment entries are added to (or replace) ours.
+    TChild(const std::string& Program, const std::vector<std::string>& Arguments,
+           const std::map<std::string, std::string>& Environment = {},
+           const std::string& StderrFile = "");
+    ~TChild();
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+
+    pid_t Pid() const { return FPid; }
+    // The exit status once the child ended within Timeout; -1 if it was killed by a signal.
+    std::optional<int> WaitForExit(std::chrono::milliseconds Timeout = 5s);
+    bool Running();
+
+private:
+    pid_t FPid = -1;
+    std::optional<int> FStatus;
+};
+
+// An Xvfb server on a free display number, with an optional window manager (openbox).
+class TXServer {
+public:
+    explicit TXServer(int Width = 1280, int Height = 800, bool WithWindowManager = false);
+    ~TXServer();
+
+    const std::string& Name() const { return FName; } // ":N"
+    Display* Connection() const { return FDisplay; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+
+    // XTest input, each synchronised with the server.
+    void MoveTo(int X, int Y, bool Sync = true);
+    void Button(unsigned Button, bool Press);
+    void Click(unsigned Button);
+    void Key(const char* Name, const std::vector<const char*>& Modifiers = {});
+
+    TColor PixelAt(int X, int Y);
+    // The whole screen's pixels in one read.
+    std::vector<TColor> Screen();
+
+    // The program's top-level window, found by its title.
+    std::optional<Window> FindWindow(const std::string& Title);
+
+private:
+    int FWidth;
+    int FHeight;
+    std::optional<TChild> FServer;
+    std::optional<TChild> FWindowManager;
+    std::string FName;
+    Display* FDisplay = nullptr;
+};
+
+// Pimzel running on a server, started with the pointer where the test put it.
+class TPimzel {
+public:
+    explicit TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment = {});
+
+    // Waits until the window is mapped, has the keyboard and is painted in the background colour;
+    // says what did not happen, or nothing.
+    std::string WaitUntilShown();
+    TChild& Process() { return FProcess; }
+    std::optional<Window> Handle() { return FServer.FindWindow("Form1"); }
+
+private:
+    TXServer& FServer;
+    TChild FProcess;
+};
+
+// The path of the program under test, set by the build.
+std::string PimzelExecutable();
