@@ -1,7 +1,8 @@
-#include "platform/Graphics.h"
-
 #include <benchmark/benchmark.h>
+
 #include <vector>
+
+#include "platform/Graphics.h"
 
 // One circle of the pointer trail on a full-HD surface, as the window's canvas draws it.
 static void BM_TrailCircle(benchmark::State& State) {

@@ -1,16 +1,17 @@
 #include "platform/Application.h"
 
+#include <SDL.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 #include "platform/FormWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlEvents.h"
 #include "platform/X11Extras.h"
-
-#include <SDL.h>
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-#include <utility>
 
 // Zero until the default application below is constructed; no code runs before that.
 TApplication* Application;

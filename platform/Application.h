@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Form.h"
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/Component.h"
+#include "platform/Form.h"
 
 // The window system failed us: no display, no window.
 class EPlatformError : public std::runtime_error {

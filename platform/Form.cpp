@@ -1,14 +1,14 @@
 #include "platform/Form.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
 #include "platform/Application.h"
 #include "platform/FormDescription.h"
 #include "platform/FormWindow.h"
 #include "platform/KeyCodes.h"
 #include "platform/Resources.h"
-
-#include <algorithm>
-#include <array>
-#include <limits>
 
 namespace {
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Graphics.h"
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -14,6 +10,10 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/Component.h"
+#include "platform/Events.h"
+#include "platform/Graphics.h"
 
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable };
 enum TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };

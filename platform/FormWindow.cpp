@@ -1,14 +1,15 @@
 #include "platform/FormWindow.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Resources.h"
 #include "platform/X11Extras.h"
-
-#include <SDL.h>
-#include <algorithm>
-#include <cmath>
-#include <string>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Graphics.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/Graphics.h"
 
 struct SDL_Window;
 struct SDL_Rect;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Component.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "platform/Component.h"
 
 struct TColor {
     std::uint8_t R = 0;

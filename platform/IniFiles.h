@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Component.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/Component.h"
 
 // Reads settings from an INI file: [Section] lines, each followed by Ident=Value lines. The file
 // is read when asked, never written; a missing file is no error and gives the defaults.

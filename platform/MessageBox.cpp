@@ -1,10 +1,11 @@
 #include "platform/MessageBox.h"
 
-#include "platform/FormWindow.h"
-
 #include <SDL.h>
+
 #include <cstdio>
 #include <string>
+
+#include "platform/FormWindow.h"
 
 int ShowMessageBox(TFormWindow* Owner, std::string_view Text, std::string_view Caption, int Flags) {
     const std::string Message(Text);

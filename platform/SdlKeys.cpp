@@ -1,9 +1,9 @@
 #include "platform/SdlKeys.h"
 
-#include "platform/KeyCodes.h"
-
 #include <array>
 #include <utility>
+
+#include "platform/KeyCodes.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "platform/X11Extras.h"
 
-#include "platform/Application.h"
-#include "platform/FormWindow.h"
-
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#include "platform/Application.h"
+#include "platform/FormWindow.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "src/Unit1.h"
 
+#include <iterator>
+
 #include "platform/Application.h"
 #include "platform/IniFiles.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessageBox.h"
 #include "platform/Sound.h"
-
-#include <iterator>
 
 TForm1* Form1 = nullptr;
 

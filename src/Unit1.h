@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Form.h"
-
 #include <string>
+
+#include "platform/Form.h"
 
 class TForm1 : public TForm {
 public:

@@ -1,11 +1,12 @@
 #include "platform/FormDescription.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "platform/Form.h"
 #include "platform/Resources.h"
 #include "src/Unit1.h"
-
-#include <gtest/gtest.h>
-#include <string>
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "platform/Graphics.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <iterator>
 #include <vector>
 

@@ -1,10 +1,11 @@
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
-#include "XSession.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
+
+#include "XSession.h"
 
 namespace {
 

@@ -4,16 +4,17 @@
 // window manager, the program started on it, input injected through XTest and the screen read
 // back.
 
-#include "platform/Graphics.h"
-
 #include <X11/Xlib.h>
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "platform/Graphics.h"
 
 using namespace std::chrono_literals;
 
