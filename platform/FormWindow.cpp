@@ -168,6 +168,12 @@ void TFormWindow::Present() {
         FUpdateRects.push_back({Rect.Left, Rect.Top, Rect.Width(), Rect.Height()});
     }
     FDamage.Clear();
-    SDL_UpdateWindowSurfaceRects(FHandle, FUpdateRects.data(),
-                                 static_cast<int>(FUpdateRects.size()));
+    if (SDL_UpdateWindowSurfaceRects(FHandle, FUpdateRects.data(),
+                                     static_cast<int>(FUpdateRects.size())) != 0) {
+        // The window changed size before its resize event was handled, and what was drawn since
+        // went to the old surface: start afresh on the new one.
+        AttachSurface();
+        SDL_UpdateWindowSurface(FHandle);
+        FDamage.Clear();
+    }
 }

@@ -154,6 +154,8 @@ TEST(Repaint, UncoveringErasesTheCirclesThere) {
     XMapRaised(Connection, Cover);
     XSync(Connection, False);
     ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(400, 100) == clBlack; }));
+    // Away from the cover: uncovering the pointer counts as a movement and draws there.
+    Server.MoveTo(700, 500);
     XDestroyWindow(Connection, Cover);
     XSync(Connection, False);
 

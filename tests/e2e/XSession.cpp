@@ -12,6 +12,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -135,6 +138,32 @@ bool HasWindowManager(Display* Connection) {
     return Found;
 }
 
+// True once the window manager has taken a window of ours, so that a program started now will
+// be shown. Openbox sets its check property before it has finished starting and drops the map
+// requests that arrive meanwhile: the probe asks again until one is answered.
+bool WindowManagerManages(Display* Connection) {
+    const Window Probe =
+        XCreateSimpleWindow(Connection, DefaultRootWindow(Connection), 0, 0, 10, 10, 0, 0, 0);
+    const auto Reparented = [&] {
+        Window Root = 0;
+        Window Parent = 0;
+        Window* Children = nullptr;
+        unsigned Count = 0;
+        XQueryTree(Connection, Probe, &Root, &Parent, &Children, &Count);
+        XFree(Children);
+        return Parent != Root;
+    };
+    bool Managed = false;
+    for (int Attempt = 0; Attempt < 40 && !Managed; ++Attempt) {
+        XMapWindow(Connection, Probe);
+        XSync(Connection, False);
+        Managed = WaitFor(Reparented, 250ms);
+    }
+    XDestroyWindow(Connection, Probe);
+    XSync(Connection, False);
+    return Managed;
+}
+
 std::optional<Window> FindTitled(Display* Connection, Window Parent, const std::string& Title,
                                  int Depth) {
     char* Name = nullptr;
@@ -182,6 +211,9 @@ TXServer::TXServer(int Width, int Height, bool WithWindowManager) : FWidth(Width
         throw std::runtime_error("Xvfb did not start");
     }
     FName = ":" + Number;
+    // Windows come and go while the tests walk the tree; a request about one that just went is
+    // no failure of the program under test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     FDisplay = XOpenDisplay(FName.c_str());
     if (FDisplay == nullptr) {
         throw std::runtime_error("cannot connect to Xvfb on " + FName);
@@ -189,7 +221,8 @@ TXServer::TXServer(int Width, int Height, bool WithWindowManager) : FWidth(Width
     if (WithWindowManager) {
         FWindowManager.emplace("openbox", std::vector<std::string>{"--sm-disable"},
                                std::map<std::string, std::string>{{"DISPLAY", FName}});
-        if (!WaitFor([this] { return HasWindowManager(FDisplay); }, 10s)) {
+        if (!WaitFor([this] { return HasWindowManager(FDisplay); }, 10s) ||
+            !WindowManagerManages(FDisplay)) {
             throw std::runtime_error("openbox did not start");
         }
     }
@@ -274,14 +307,30 @@ std::optional<Window> TXServer::FindWindow(const std::string& Title) {
 }
 
 TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment)
-    : FServer(Server), FProcess(PimzelExecutable(), {}, [&] {
-          std::map<std::string, std::string> All{{"DISPLAY", Server.Name()},
-                                                 {"SDL_AUDIODRIVER", "dummy"}};
-          for (const auto& [Name, Value] : Environment) {
-              All[Name] = Value;
-          }
-          return All;
-      }()) {}
+    : FServer(Server), FProcess(
+                           PimzelExecutable(), {},
+                           [&] {
+                               std::map<std::string, std::string> All{{"DISPLAY", Server.Name()},
+                                                                      {"SDL_AUDIODRIVER", "dummy"}};
+                               for (const auto& [Name, Value] : Environment) {
+                                   All[Name] = Value;
+                               }
+                               return All;
+                           }(),
+                           LogFile()) {}
+
+std::string TPimzel::LogFile() const {
+    return (std::filesystem::temp_directory_path() /
+            ("pimzel-" + std::to_string(getpid()) + ".log"))
+        .string();
+}
+
+std::string TPimzel::Log() const {
+    std::ifstream File(LogFile());
+    std::stringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
 
 std::string TPimzel::WaitUntilShown() {
     const auto Focused = [this] {
@@ -305,7 +354,8 @@ std::string TPimzel::WaitUntilShown() {
         return FServer.PixelAt(SampleX, FServer.Height() / 2) == clBtnFace;
     };
     if (!WaitFor([this] { return Handle().has_value(); }, 10s)) {
-        return "no window titled Form1 appeared";
+        return std::string("no window titled Form1 appeared; the program is ") +
+               (FProcess.Running() ? "running" : "gone") + ", its stderr: " + Log();
     }
     if (!WaitFor(Focused)) {
         return "the window did not get the keyboard focus";

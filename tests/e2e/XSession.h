@@ -84,9 +84,13 @@ public:
     // says what did not happen, or nothing.
     std::string WaitUntilShown();
     TChild& Process() { return FProcess; }
+    // What the program wrote to stderr so far.
+    std::string Log() const;
     std::optional<Window> Handle() { return FServer.FindWindow("Form1"); }
 
 private:
+    std::string LogFile() const;
+
     TXServer& FServer;
     TChild FProcess;
 };
