@@ -98,7 +98,9 @@ void DispatchEvent(TCustomForm& Form, const SDL_Event& Event) {
         break;
     case SDL_KEYDOWN:
         HeldModifiers = Event.key.keysym.mod;
-        if (Event.key.windowID == Id) {
+        // Without a window manager SDL may not know yet that the keyboard is ours (it ignores
+        // focus that follows the pointer) and names no window; the key still came to ours.
+        if (Event.key.windowID == Id || Event.key.windowID == 0) {
             Word Key = VirtualKeyFor(Event.key.keysym);
             if (Key != 0) {
                 Form.KeyDown(Key, KeyShift());
