@@ -1,6 +1,318 @@
 #include "platform/IniFiles.h"
 
-std::string TIniFile::ReadString(std::string_view, std::string_view,
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LEMark = "\xFF\xFE";
+constexpr std::string_view Utf16BEMark = "\xFE\xFF";
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+// The file is read in pieces of this size, so a huge file costs time but not memory.
+constexpr std::size_t ChunkSize = 64 * 1024;
+
+bool IsBlank(char Byte) {
+    return Byte == ' ' || Byte == '\t';
+}
+bool IsQuote(char Byte) {
+    return Byte == '"' || Byte == '\'';
+}
+bool IsContinuation(char Byte) {
+    return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80;
+}
+
+char AsciiLower(char Byte) {
+    return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte;
+}
+
+// How many bytes the UTF-8 sequence that Lead begins claims; 1 for anything that begins none.
+std::size_t SequenceLength(char Lead) {
+    const auto Byte = static_cast<unsigned char>(Lead);
+    if (Byte >= 0xF0 && Byte <= 0xF7) {
+        return 4;
+    }
+    if (Byte >= 0xE0) {
+        return Byte <= 0xEF ? 3 : 1;
+    }
+    return Byte >= 0xC0 ? 2 : 1;
+}
+
+// Moves a cut before Text[Cut] back to the start of the UTF-8 sequence it would split. Bytes that
+// are no UTF-8 are cut where they stand.
+std::size_t CharacterStart(const std::string& Text, std::size_t Begin, std::size_t Cut) {
+    if (!IsContinuation(Text[Cut])) {
+        return Cut;
+    }
+    for (std::size_t Lead = Cut; Lead > Begin && Cut - Lead < 3;) {
+        --Lead;
+        if (!IsContinuation(Text[Lead])) {
+            return Lead + SequenceLength(Text[Lead]) > Cut ? Lead : Cut;
+        }
+    }
+    return Cut;
+}
+
+bool IsHighSurrogate(char16_t Unit) {
+    return Unit >= 0xD800 && Unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t Unit) {
+    return Unit >= 0xDC00 && Unit <= 0xDFFF;
+}
+
+// Feeds the file to Lookup until it has its answer. Only a regular file is read: opening a FIFO
+// without a writer, or reading a device, could keep the program waiting for ever.
+void Scan(const std::string& FileName, TIniLookup& Lookup) {
+    int File = -1;
+    do {
+        File = open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (File < 0 && errno == EINTR);
+    if (File < 0) {
+        return;
+    }
+    struct stat Info {};
+    if (fstat(File, &Info) == 0 && S_ISREG(Info.st_mode)) {
+        const auto Buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
+        for (;;) {
+            const ssize_t Count = read(File, Buffer.get(), ChunkSize);
+            if (Count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (Count <= 0 || Lookup.Feed({Buffer.get(), static_cast<std::size_t>(Count)})) {
+                break;
+            }
+        }
+    }
+    close(File);
+}
+
+} // namespace
+
+void TIniLookup::TField::Clear() {
+    FKept.clear();
+    FLength = 0;
+    FTrimmedLength = 0;
+    FLastNonBlank = 0;
+}
+
+void TIniLookup::TField::Put(char Byte) {
+    if (FLength == 0 && IsBlank(Byte)) {
+        return;
+    }
+    if (FKept.size() < FCapacity) {
+        FKept.push_back(Byte);
+    }
+    ++FLength;
+    if (!IsBlank(Byte)) {
+        FTrimmedLength = FLength;
+        FLastNonBlank = Byte;
+    }
+}
+
+bool TIniLookup::TField::Is(std::string_view Name) const {
+    return FTrimmedLength == Name.size() && FTrimmedLength <= FKept.size() &&
+           std::ranges::equal(std::string_view(FKept).substr(0, FTrimmedLength), Name,
+                              [](char A, char B) { return AsciiLower(A) == AsciiLower(B); });
+}
+
+std::string TIniLookup::TField::Text(std::size_t MaxLength) const {
+    std::size_t Begin = 0;
+    std::size_t End = FTrimmedLength;
+    if (End >= 2 && IsQuote(FKept[0]) && FLastNonBlank == FKept[0]) {
+        Begin = 1;
+        --End;
+    }
+    std::size_t Cut = std::min(End, Begin + MaxLength);
+    if (Cut < End) {
+        Cut = CharacterStart(FKept, Begin, Cut);
+    }
+    return FKept.substr(Begin, Cut - Begin);
+}
+
+TIniLookup::TIniLookup(std::string_view Section, std::string_view Ident)
+    : FSection(Section), FIdent(Ident), FName(std::max(Section.size(), Ident.size())),
+      // The opening quote and the byte after the cut are kept too: the one to be left out, the
+      // other to tell whether the cut splits a character.
+      FValue(MaxValueLength + 2) {}
+
+bool TIniLookup::Feed(std::string_view Bytes) {
+    for (const char Byte : Bytes) {
+        if (FState == TState::Done) {
+            break;
+        }
+        Decode(static_cast<unsigned char>(Byte));
+    }
+    return FState == TState::Done;
+}
+
+std::optional<std::string> TIniLookup::Finish() {
+    if (FEncoding == TEncoding::Undecided) {
+        FEncoding = TEncoding::Bytes;
+        for (const char Byte : FHead) {
+            Put(Byte);
+        }
+    }
+    if (FHighSurrogate) {
+        PutCodePoint(ReplacementCharacter);
+    }
+    if (FOddByte) {
+        PutCodePoint(ReplacementCharacter);
+    }
+    // The last line needs no line end.
+    Put('\n');
+    return FFound;
+}
+
+void TIniLookup::Decode(unsigned char Byte) {
+    switch (FEncoding) {
+    case TEncoding::Undecided:
+        DecideEncoding(Byte);
+        break;
+    case TEncoding::Bytes:
+        Put(static_cast<char>(Byte));
+        break;
+    case TEncoding::Utf16LE:
+    case TEncoding::Utf16BE:
+        if (!FOddByte) {
+            FOddByte = Byte;
+            break;
+        }
+        PutUnit(static_cast<char16_t>(FEncoding == TEncoding::Utf16LE ? Byte << 8 | *FOddByte
+                                                                      : *FOddByte << 8 | Byte));
+        FOddByte.reset();
+        break;
+    }
+}
+
+void TIniLookup::DecideEncoding(unsigned char Byte) {
+    FHead.push_back(static_cast<char>(Byte));
+    if (FHead == Utf16LEMark || FHead == Utf16BEMark) {
+        FEncoding = FHead == Utf16LEMark ? TEncoding::Utf16LE : TEncoding::Utf16BE;
+        return;
+    }
+    if (FHead == Utf8Mark) {
+        FEncoding = TEncoding::Bytes;
+        return;
+    }
+    if (Utf8Mark.starts_with(FHead) || Utf16LEMark.starts_with(FHead) ||
+        Utf16BEMark.starts_with(FHead)) {
+        return;
+    }
+    FEncoding = TEncoding::Bytes;
+    for (const char Held : FHead) {
+        Put(Held);
+    }
+}
+
+void TIniLookup::PutUnit(char16_t Unit) {
+    if (FHighSurrogate && IsLowSurrogate(Unit)) {
+        PutCodePoint(0x10000 + (static_cast<char32_t>(*FHighSurrogate - 0xD800) << 10) +
+                     (Unit - 0xDC00));
+        FHighSurrogate.reset();
+        return;
+    }
+    if (FHighSurrogate) {
+        PutCodePoint(ReplacementCharacter);
+        FHighSurrogate.reset();
+    }
+    if (IsHighSurrogate(Unit)) {
+        FHighSurrogate = Unit;
+    } else {
+        PutCodePoint(IsLowSurrogate(Unit) ? ReplacementCharacter : Unit);
+    }
+}
+
+void TIniLookup::PutCodePoint(char32_t CodePoint) {
+    const auto Byte = [](char32_t Bits) { return static_cast<char>(Bits); };
+    if (CodePoint < 0x80) {
+        Put(Byte(CodePoint));
+    } else if (CodePoint < 0x800) {
+        Put(Byte(0xC0 | CodePoint >> 6));
+        Put(Byte(0x80 | (CodePoint & 0x3F)));
+    } else if (CodePoint < 0x10000) {
+        Put(Byte(0xE0 | CodePoint >> 12));
+        Put(Byte(0x80 | (CodePoint >> 6 & 0x3F)));
+        Put(Byte(0x80 | (CodePoint & 0x3F)));
+    } else {
+        Put(Byte(0xF0 | CodePoint >> 18));
+        Put(Byte(0x80 | (CodePoint >> 12 & 0x3F)));
+        Put(Byte(0x80 | (CodePoint >> 6 & 0x3F)));
+        Put(Byte(0x80 | (CodePoint & 0x3F)));
+    }
+}
+
+void TIniLookup::Put(char Byte) {
+    const bool LineEnd = Byte == '\n' || Byte == '\r';
+    switch (FState) {
+    case TState::LineStart:
+        if (LineEnd || IsBlank(Byte)) {
+            break;
+        }
+        if (Byte == '[') {
+            FName.Clear();
+            FState = TState::SectionName;
+        } else if (Byte == ';' || !FInSection) {
+            FState = TState::SkipLine;
+        } else {
+            FName.Clear();
+            FName.Put(Byte);
+            FState = TState::Key;
+        }
+        break;
+    case TState::SectionName:
+        if (LineEnd || Byte == ']') {
+            EndSectionName(LineEnd);
+        } else {
+            FName.Put(Byte);
+        }
+        break;
+    case TState::Key:
+        if (LineEnd) {
+            FState = TState::LineStart;
+        } else if (Byte == '=') {
+            FValue.Clear();
+            FState = FName.Is(FIdent) ? TState::Value : TState::SkipLine;
+        } else {
+            FName.Put(Byte);
+        }
+        break;
+    case TState::Value:
+        if (LineEnd) {
+            FFound = FValue.Text(MaxValueLength);
+            FState = TState::Done;
+        } else {
+            FValue.Put(Byte);
+        }
+        break;
+    case TState::SkipLine:
+        if (LineEnd) {
+            FState = TState::LineStart;
+        }
+        break;
+    case TState::Done:
+        break;
+    }
+}
+
+void TIniLookup::EndSectionName(bool LineEnd) {
+    // Any section line ends the one searched: a later section of the same name is not merged.
+    if (FInSection) {
+        FState = TState::Done;
+        return;
+    }
+    FInSection = FName.Is(FSection);
+    FState = LineEnd ? TState::LineStart : TState::SkipLine;
+}
+
+std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident,
                                  std::string_view Default) const {
-    return std::string(Default);
+    TIniLookup Lookup(Section, Ident);
+    Scan(FFileName, Lookup);
+    return Lookup.Finish().value_or(std::string(Default));
 }

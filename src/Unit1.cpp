@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/Application.h"
+#include "platform/FileNames.h"
 #include "platform/IniFiles.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessageBox.h"
@@ -41,8 +42,7 @@ void TForm1::FormKeyDown(TObject*, Word& Key, TShiftState) {
 }
 
 void TForm1::FormCreate(TObject*) {
-    const std::string& ExeName = Application->ExeName();
-    const TIniFile Settings(ExeName.substr(0, ExeName.rfind('/') + 1) + "pimzel.ini");
+    const TIniFile Settings(ExtractFilePath(Application->ExeName()) + "pimzel.ini");
     LeftSound = Settings.ReadString("Sound", "left", "c:\\windows\\media\\chimes.wav");
     RightSound = Settings.ReadString("Sound", "right", "c:\\windows\\media\\tada.wav");
     MiddleSound = Settings.ReadString("Sound", "middle", "c:\\windows\\media\\ding.wav");
