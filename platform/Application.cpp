@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/FileNames.h"
 #include "platform/FormWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlEvents.h"
@@ -142,10 +143,7 @@ const std::string& TApplication::ExeName() const {
     return FExeName;
 }
 
-std::string TApplication::Title() const {
-    const std::string& Path = ExeName();
-    return Path.substr(Path.rfind('/') + 1);
-}
+std::string TApplication::Title() const { return ExtractFileName(ExeName()); }
 
 int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
     return ShowMessageBox(FMainForm != nullptr ? FMainForm->Window() : nullptr, Text, Caption,

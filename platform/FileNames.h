@@ -4,3 +4,6 @@
 
 // The directory part of Path: everything up to and including its last '/'; empty if it has none.
 std::string ExtractFilePath(const std::string& Path);
+
+// The name part of Path: everything after its last '/'.
+std::string ExtractFileName(const std::string& Path);
