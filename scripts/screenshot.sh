@@ -11,25 +11,11 @@ install_missing xvfb x11-apps x11-utils xdotool imagemagick
 [ -x build/pimzel ] || { echo "no build/pimzel: run ./build.sh test first" >&2; exit 1; }
 
 readonly WIDTH=640 HEIGHT=400
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 "${WIDTH}x${HEIGHT}x24" -nolisten tcp 2>/dev/null &
-pids+=($!)
-read -r -t 10 -u "$displayfd" number
-export DISPLAY=:$number
-./build/pimzel &
-pids+=($!)
-for _ in $(seq 100); do
-    xwininfo -root -tree | grep -q '"Form1"' && break
-    sleep 0.1
-done
+source scripts/xsession.sh
+trap end_session EXIT
+start_xserver $WIDTH $HEIGHT
+start_background ./build/pimzel
+wait_for_window >/dev/null
 sleep 0.5
 
 # A loose spiral out from the middle of the screen, where Xvfb puts the pointer, in steps wide

@@ -7,16 +7,9 @@ set -euo pipefail
 source "$(dirname "$0")/Checks.sh"
 readonly BUILD=$1
 
+source "$(dirname "$0")/../../scripts/xsession.sh"
 scratch=$(mktemp -d)
-pids=()
-cleanup() {
-    # The program goes before its X server, so it is not left to report the lost connection.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'end_session; rm -rf "$scratch"' EXIT
 readonly PREFIX=$scratch/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 
@@ -47,22 +40,10 @@ for size in 16 32 48 64 128 256; do
 done
 
 # Started the way a desktop starts it: by name, from the PATH, on an X server of its own.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 640x400x24 -nolisten tcp 2>/dev/null &
-pids+=($!)
-read -r -t 10 -u "$displayfd" number || fail "Xvfb did not start"
-export DISPLAY=:$number
-PATH=$PREFIX/bin:$PATH pimzel 2>"$scratch/stderr" &
-pids+=($!)
-readonly PIMZEL=$!
-
-window=
-for _ in $(seq 100); do
-    window=$(xwininfo -root -tree | awk '/"Form1"/ { print $1; exit }')
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared; the program said: $(cat "$scratch/stderr")"
+start_xserver 640 400 || fail "Xvfb did not start"
+PATH=$PREFIX/bin:$PATH start_background pimzel 2>"$scratch/stderr"
+readonly PIMZEL=$STARTED_PID
+window=$(wait_for_window) || fail "no window appeared; the program said: $(cat "$scratch/stderr")"
 class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "pimzel", "pimzel"' ] || fail "the window's class is: $class"
 # The executable's own path is what the program takes the folder of pimzel.ini from.
