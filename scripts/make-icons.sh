@@ -24,8 +24,8 @@ readonly CIRCLES=("23 23 15" "33 33 15" "43 43 14") # centre x, centre y, radius
     echo '</svg>'
 } >pimzel.svg
 
-# Each size is drawn eight times as large and scaled down, so small sizes stay smooth; ImageMagick's
-# own SVG reader leaves dark seams at the edges, so the PNGs are drawn rather than read from the SVG.
+# Each size is drawn eight times as large and scaled down, so small sizes stay smooth. The PNGs are
+# drawn rather than read from the SVG: ImageMagick's own SVG reader leaves dark seams at the edges.
 for size in 16 32 48 64 128 256; do
     scale=$(awk "BEGIN { print $size * 8 / 64 }")
     draw=(-fill "$GREY" -stroke none -draw "roundrectangle 0,0 $((size * 8 - 1)),$((size * 8 - 1)) \

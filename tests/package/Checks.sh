@@ -24,5 +24,6 @@ readonly INSTALLED_FILES=(
 expect_installed_files() {
     local expected
     expected=$(printf '%s\n' "${INSTALLED_FILES[@]}" | sort)
-    diff -u <(echo "$expected") <(sort <<<"$1") >&2 || fail "the installed files differ (- expected, + found)"
+    diff -u <(echo "$expected") <(sort <<<"$1") >&2 ||
+        fail "the installed files differ (- expected, + found)"
 }

@@ -35,7 +35,8 @@ done
 for size in 16 32 48 64 128 256; do
     icon=$PREFIX/share/icons/hicolor/${size}x${size}/apps/pimzel.png
     read -r width height < <(od -An -j16 -N8 -tu1 "$icon" |
-        awk '{ print $1 * 2^24 + $2 * 2^16 + $3 * 2^8 + $4, $5 * 2^24 + $6 * 2^16 + $7 * 2^8 + $8 }')
+        awk '{ for (i = 1; i <= 8; i++) n[int((i - 1) / 4)] = n[int((i - 1) / 4)] * 256 + $i
+               print n[0], n[1] }')
     [ "$width $height" = "$size $size" ] || fail "the ${size}px icon is ${width}x${height}"
 done
 
