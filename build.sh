@@ -8,21 +8,10 @@ cd "$(dirname "$0")"
 
 readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev xfonts-base)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev)
+    xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev
+    dpkg-dev desktop-file-utils) # the Debian package's dependencies, checking the desktop entry
 
-install_missing() {
-    local missing=()
-    for package in "$@"; do
-        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed ||
-            missing+=("$package")
-    done
-    [ ${#missing[@]} -eq 0 ] && return
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" </dev/null
-}
+source scripts/packages.sh
 
 build() {
     local dir=$1

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build and checks what dpkg would see: its name, its files
+# under /usr, and Depends naming the package of every library the program loads, plus the fonts
+# the message box draws with. It is not installed here.
+#   DebianPackage.sh <build dir> <version>
+set -euo pipefail
+source "$(dirname "$0")/Checks.sh"
+readonly BUILD=$1 VERSION=$2
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+(cd "$BUILD" && cpack -G DEB -B "$scratch" >/dev/null)
+
+readonly DEB=$scratch/pimzel_${VERSION}_$(dpkg --print-architecture).deb
+[ -f "$DEB" ] || fail "no $(basename "$DEB"); made: $(cd "$scratch" && echo *.deb)"
+[ "$(dpkg-deb -f "$DEB" Package)" = pimzel ] || fail "the package is not named pimzel"
+[ "$(dpkg-deb -f "$DEB" Version)" = "$VERSION" ] || fail "the package's version is not $VERSION"
+
+# Listed as "./usr/bin/pimzel -> ../lib/pimzel/pimzel"; directories end in a slash.
+files=$(dpkg-deb -c "$DEB" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
+    grep -v '/$' || true)
+grep -qv '^\./usr/' <<<"$files" && fail "files outside /usr: $(grep -v '^\./usr/' <<<"$files")"
+expect_installed_files "$(sed 's|^\./usr/||' <<<"$files")"
+
+depends=$(dpkg-deb -f "$DEB" Depends)
+echo "Depends: $depends"
+# Package names alone, one a line, without versions or architecture.
+readonly DEPENDED=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:.*//; s/ //g' | sort -u)
+depends_on() { grep -qx "$1" <<<"$DEPENDED"; }
+
+depends_on xfonts-base || fail "Depends lacks xfonts-base"
+depends_on libsdl2-2.0-0 || fail "Depends lacks libsdl2-2.0-0"
+dpkg-deb -x "$DEB" "$scratch/root"
+readonly PROGRAM=$scratch/root/usr/lib/pimzel/pimzel
+libraries=$(readelf -d "$PROGRAM" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$libraries" ] || fail "the packed program names no libraries"
+# The libraries it names itself; those they load in turn are their packages' to depend on.
+for library in $libraries; do
+    path=$(ldd "$PROGRAM" | awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }')
+    [ -n "$path" ] || fail "$library is not installed here"
+    # With /usr merged, the library's path may be the one dpkg knows with or without /usr.
+    owner=$(dpkg -S "*${path#/usr}" | head -n1 | sed 's/[:,].*//')
+    depends_on "$owner" || fail "$library comes from $owner, which Depends lacks"
+done
+echo "the package's name, files and Depends are right"
