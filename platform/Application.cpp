@@ -39,9 +39,9 @@ void StartVideo() {
     // Desktops match a window to its desktop entry and icon by its class (X11) or application id
     // (Wayland), which SDL would take from the executable's name; this keeps them to the entry's
     // name however the program is installed or renamed. SDL 2.26 reads them from the environment
-    // only, not as hints.
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", "pimzel", 1);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pimzel", 1);
+    // only, not as hints; a class the user set there stays.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", "pimzel", 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pimzel", 0);
 
     if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
