@@ -67,12 +67,23 @@ private:
     int FFd;
 };
 
-// Where the decoder reads a file from. Reads fail once the request is no longer the newest, so
-// that a long decode gives way at once to a newer press or to the end of the program.
+// Where the decoder reads a file from. Reading and seeking fail once the request is no longer
+// the newest, so that a long decode gives way at once to a newer press or to the end of the
+// program. Both must fail, with errno set: a decoder that finds only the reads failing takes
+// them for the end of the file, seeks back to look for it and never stops.
 struct TFileSource {
     int Fd;
     const std::atomic<unsigned>* Generation;
     unsigned Ticket;
+
+    bool Abandoned() const {
+        if (Generation->load() == Ticket) {
+            return false;
+        }
+        SDL_SetError("the sound is no longer wanted");
+        errno = ECANCELED;
+        return true;
+    }
 };
 
 TFileSource& SourceOf(SDL_RWops* Ops) {
@@ -85,17 +96,17 @@ Sint64 SourceSize(SDL_RWops* Ops) {
 }
 
 Sint64 SourceSeek(SDL_RWops* Ops, Sint64 Offset, int Whence) {
+    const TFileSource& Source = SourceOf(Ops);
+    if (Source.Abandoned()) {
+        return -1;
+    }
     const int From = Whence == RW_SEEK_SET ? SEEK_SET : Whence == RW_SEEK_CUR ? SEEK_CUR : SEEK_END;
-    return lseek(SourceOf(Ops).Fd, Offset, From);
+    return lseek(Source.Fd, Offset, From);
 }
 
 size_t SourceRead(SDL_RWops* Ops, void* Buffer, size_t Size, size_t Count) {
     const TFileSource& Source = SourceOf(Ops);
-    if (Source.Generation->load() != Source.Ticket) {
-        SDL_SetError("the sound is no longer wanted");
-        return 0;
-    }
-    if (Size == 0 || Count > SIZE_MAX / Size) {
+    if (Source.Abandoned() || Size == 0 || Count > SIZE_MAX / Size) {
         return 0;
     }
     const size_t Total = Size * Count;
