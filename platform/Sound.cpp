@@ -29,6 +29,7 @@ constexpr int PreferredFrequency = 48000;
 constexpr int BufferFrames = 512;
 // A larger file is no button sound; decoding it would cost seconds and hundreds of megabytes.
 constexpr off_t MaxFileBytes = off_t{64} << 20;
+constexpr std::size_t ReadPieceBytes = std::size_t{1} << 20;
 constexpr std::size_t MaxCachedSounds = 8;
 constexpr std::size_t MaxCachedBytes = std::size_t{32} << 20;
 // Without an audio device, trying again on every press would only cost; a device plugged in
@@ -111,8 +112,10 @@ size_t SourceRead(SDL_RWops* Ops, void* Buffer, size_t Size, size_t Count) {
     }
     const size_t Total = Size * Count;
     size_t Done = 0;
-    while (Done < Total) {
-        const ssize_t Read = read(Source.Fd, static_cast<char*>(Buffer) + Done, Total - Done);
+    // In pieces, so that a decoder reading a whole file at once gives way within one of them.
+    while (Done < Total && (Done == 0 || !Source.Abandoned())) {
+        const ssize_t Read = read(Source.Fd, static_cast<char*>(Buffer) + Done,
+                                  std::min(Total - Done, ReadPieceBytes));
         if (Read > 0) {
             Done += static_cast<size_t>(Read);
         } else if (Read == 0 || errno != EINTR) {
