@@ -1,0 +1,112 @@
+#include "platform/SoundNames.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch directory as the working directory, with two sound themes as data directories:
+// the user's first, the system's second.
+class SoundNames : public testing::Test {
+protected:
+    void SetUp() override {
+        Root = fs::temp_directory_path() / ("SoundNamesTest-" + std::to_string(getpid()));
+        fs::create_directories(Root);
+        Previous = fs::current_path();
+        fs::current_path(Root);
+        DataDirs = {(Root / "user").string(), (Root / "system").string()};
+    }
+    void TearDown() override {
+        fs::current_path(Previous);
+        fs::remove_all(Root);
+    }
+
+    static void Touch(const fs::path& Path) {
+        fs::create_directories(Path.parent_path());
+        std::ofstream(Path) << "RIFF";
+    }
+    fs::path ThemeFile(const char* DataDir, const char* FileName) const {
+        return Root / DataDir / "sounds/freedesktop/stereo" / FileName;
+    }
+
+    fs::path Root;
+    fs::path Previous;
+    std::vector<std::string> DataDirs;
+};
+
+TEST_F(SoundNames, FindsAliasesThemeSoundsAndFilesOrNothing) {
+    for (const char* File : {"bell.wav", "dialog-warning.ogg"}) {
+        Touch(ThemeFile("user", File));
+    }
+    for (const char* File : {"bell.oga", "message.wav", "message.oga", "complete.ogg"}) {
+        Touch(ThemeFile("system", File));
+    }
+    for (const char* File : {"boing.wav", "boing", "sounds/boing.wav", "c:/windows/media/ding.wav",
+                             "sounds\\odd.wav"}) {
+        Touch(Root / File);
+    }
+    fs::create_directories(Root / "folder");
+    const std::string UserBell = ThemeFile("user", "bell.wav").string();
+    const std::string Absolute = (Root / "boing.wav").string();
+
+    const struct {
+        std::string Name;
+        std::string Expected;
+    } Cases[] = {
+        {"SystemExclamation", ThemeFile("user", "dialog-warning.ogg").string()},
+        {"SystemDefault", UserBell},
+        {"bell", UserBell}, // the user's theme before the system's
+        {"message", ThemeFile("system", "message.oga").string()}, // .oga before .wav
+        {"complete", ThemeFile("system", "complete.ogg").string()},
+        {"SystemQuestion", ""}, // an alias whose sound the theme lacks
+        {"boing", "boing"},     // a bare name that is no theme sound, but a file
+        {"boing.wav", "boing.wav"},
+        {Absolute, Absolute},
+        {"sounds\\boing.wav", "sounds/boing.wav"},
+        {"sounds\\odd.wav", "sounds\\odd.wav"}, // a file named so, as it is
+        {(Root / "sounds\\boing.wav").string(), (Root / "sounds/boing.wav").string()},
+        {"c:\\windows\\media\\ding.wav", ""},
+        {"folder", ""},
+        {"missing.wav", ""},
+        {"", ""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(ResolveSoundName(Case.Name, DataDirs), Case.Expected);
+    }
+    EXPECT_EQ(DefaultSoundFile(DataDirs), UserBell);
+    EXPECT_EQ(DefaultSoundFile({}), "");
+    EXPECT_EQ(ResolveSoundName("bell", {}), "");
+}
+
+TEST(SoundDataDirs, FollowTheEnvironmentOrItsDefaults) {
+    const struct {
+        const char* DataHome;
+        const char* Home;
+        const char* DataDirs;
+        std::vector<std::string> Expected;
+    } Cases[] = {
+        {"/u", "/h", "/a:relative:/b:", {"/u", "/a", "/b"}},
+        {"", "/h", "", {"/h/.local/share", "/usr/local/share", "/usr/share"}},
+        {nullptr, nullptr, nullptr, {"/usr/local/share", "/usr/share"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.DataDirs != nullptr ? Case.DataDirs : "(unset)");
+        const auto Set = [](const char* Variable, const char* Value) {
+            Value != nullptr ? setenv(Variable, Value, 1) : unsetenv(Variable);
+        };
+        Set("XDG_DATA_HOME", Case.DataHome);
+        Set("HOME", Case.Home);
+        Set("XDG_DATA_DIRS", Case.DataDirs);
+        EXPECT_EQ(SoundDataDirs(), Case.Expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "platform/Sound.h"
+
+#include "platform/ToneWave.h"
+#include "src/Unit1.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <span>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The output format the sound service asks for, which SDL's disk audio driver keeps.
+constexpr int SampleRate = 48000;
+constexpr int BytesPerFrame = 4; // 16-bit stereo
+// Tones are told apart window by window, 20 ms each.
+constexpr std::size_t WindowFrames = SampleRate / 50;
+constexpr double WindowSeconds = static_cast<double>(WindowFrames) / SampleRate;
+constexpr double SilentPower = 1e5;
+constexpr auto Deadline = 10s;
+
+// The sounds the tests play: a tone of its own for each, 0.3 s long.
+constexpr int LeftTone = 440;
+constexpr int RightTone = 660;
+constexpr int MiddleTone = 990;
+constexpr int ThemeBellTone = 550;
+constexpr int BuiltInTone = 880; // what the service plays when there is not even a theme bell
+constexpr double ToneSeconds = 0.3;
+constexpr int Tones[] = {LeftTone, RightTone, MiddleTone, ThemeBellTone, BuiltInTone};
+
+struct TTone {
+    int Frequency;
+    double Seconds;
+};
+
+double Power(std::span<const std::int16_t> Samples, double Frequency) {
+    const double Coefficient = 2 * std::cos(2 * std::numbers::pi * Frequency / SampleRate);
+    double Previous = 0;
+    double BeforePrevious = 0;
+    for (const std::int16_t Sample : Samples) {
+        const double Current = Sample + Coefficient * Previous - BeforePrevious;
+        BeforePrevious = Previous;
+        Previous = Current;
+    }
+    return Previous * Previous + BeforePrevious * BeforePrevious -
+           Coefficient * Previous * BeforePrevious;
+}
+
+// The strongest of the known tones in a window, or 0 for silence.
+int ToneOf(std::span<const std::int16_t> Window) {
+    double Energy = 0;
+    for (const std::int16_t Sample : Window) {
+        Energy += static_cast<double>(Sample) * Sample;
+    }
+    if (Energy / static_cast<double>(Window.size()) < SilentPower) {
+        return 0;
+    }
+    int Strongest = 0;
+    double StrongestPower = 0;
+    for (const int Tone : Tones) {
+        if (const double TonePower = Power(Window, Tone); TonePower > StrongestPower) {
+            Strongest = Tone;
+            StrongestPower = TonePower;
+        }
+    }
+    return Strongest;
+}
+
+// The tones heard, in order, with their lengths; single windows where one tone gives way to
+// the next are left out.
+std::vector<TTone> TonesIn(std::span<const std::int16_t> Samples) {
+    std::vector<TTone> Heard;
+    int Current = 0;
+    std::size_t Windows = 0;
+    const auto Close = [&] {
+        if (Current != 0 && Windows > 1) {
+            Heard.push_back({Current, static_cast<double>(Windows) * WindowSeconds});
+        }
+    };
+    for (std::size_t Start = 0; Start + WindowFrames <= Samples.size(); Start += WindowFrames) {
+        const int Tone = ToneOf(Samples.subspan(Start, WindowFrames));
+        if (Tone != Current) {
+            Close();
+            Current = Tone;
+            Windows = 0;
+        }
+        ++Windows;
+    }
+    Close();
+    return Heard;
+}
+
+std::vector<int> FrequenciesIn(std::span<const std::int16_t> Samples) {
+    std::vector<int> Frequencies;
+    for (const TTone& Tone : TonesIn(Samples)) {
+        Frequencies.push_back(Tone.Frequency);
+    }
+    return Frequencies;
+}
+
+void WriteFile(const fs::path& Path, const std::vector<std::uint8_t>& Bytes) {
+    fs::create_directories(Path.parent_path());
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()),
+               static_cast<std::streamsize>(Bytes.size()));
+}
+
+void WriteTone(const fs::path& Path, int Frequency) {
+    WriteFile(Path, ToneWave(Frequency, static_cast<int>(ToneSeconds * 1000)));
+}
+
+// Plays through SDL's disk audio driver, which writes what it mixes to a file in real time,
+// silence included: the file is a recording and its length a clock. The sound theme is one of
+// the test's own, whose bell has a tone of its own.
+class Sound : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Dir = fs::temp_directory_path() / ("SoundTest-" + std::to_string(getpid()));
+        fs::create_directories(Dir / "home");
+        WriteTone(Dir / "left.wav", LeftTone);
+        WriteTone(Dir / "right.wav", RightTone);
+        WriteTone(Dir / "middle.wav", MiddleTone);
+        WriteTone(ThemeBell(), ThemeBellTone);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", Output().c_str(), 1);
+        setenv("XDG_DATA_HOME", (Dir / "home").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (Dir / "data").c_str(), 1);
+    }
+    static void TearDownTestSuite() { fs::remove_all(Dir); }
+
+    static fs::path Output() { return Dir / "output.raw"; }
+    static fs::path ThemeBell() { return Dir / "data/sounds/freedesktop/stereo/bell.wav"; }
+
+    // What the device plays from the moment of construction on, as its left channel.
+    class TRecording {
+    public:
+        TRecording() : FStart(RecordedBytes() / BytesPerFrame * BytesPerFrame) {}
+
+        // Waits until Seconds have been played and gives them.
+        std::vector<std::int16_t> Await(double Seconds) const {
+            const auto Wanted = static_cast<std::uintmax_t>(Seconds * SampleRate) * BytesPerFrame;
+            const auto Until = std::chrono::steady_clock::now() + Deadline;
+            while (RecordedBytes() < FStart + Wanted && std::chrono::steady_clock::now() < Until) {
+                std::this_thread::sleep_for(10ms);
+            }
+            std::vector<std::int16_t> Samples = Recorded();
+            EXPECT_GE(Samples.size(), Wanted / BytesPerFrame) << "the device stopped playing";
+            Samples.resize(std::min<std::size_t>(Samples.size(), Wanted / BytesPerFrame));
+            return Samples;
+        }
+
+        // Waits until Frequency sounds.
+        void AwaitTone(int Frequency) const {
+            const auto Until = std::chrono::steady_clock::now() + Deadline;
+            while (std::chrono::steady_clock::now() < Until) {
+                for (const TTone& Tone : TonesIn(Recorded())) {
+                    if (Tone.Frequency == Frequency) {
+                        return;
+                    }
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+            ADD_FAILURE() << Frequency << " Hz never sounded";
+        }
+
+    private:
+        static std::uintmax_t RecordedBytes() {
+            std::error_code Error;
+            const std::uintmax_t Size = fs::file_size(Output(), Error);
+            return Error ? 0 : Size;
+        }
+
+        std::vector<std::int16_t> Recorded() const {
+            std::ifstream File(Output(), std::ios::binary);
+            File.seekg(static_cast<std::streamoff>(FStart));
+            std::vector<std::int16_t> Left;
+            std::int16_t Frame[2];
+            while (File.read(reinterpret_cast<char*>(Frame), sizeof(Frame))) {
+                Left.push_back(Frame[0]);
+            }
+            return Left;
+        }
+
+        std::uintmax_t FStart;
+    };
+
+    // Long enough for a whole sound and the silence after it.
+    static constexpr double Listen = ToneSeconds + 0.2;
+
+    static std::vector<int> PlayedBy(const char* Name) {
+        const TRecording Recording;
+        EXPECT_TRUE(sndPlaySoundA(Name, SND_ASYNC));
+        return FrequenciesIn(Recording.Await(Listen));
+    }
+
+    static inline fs::path Dir;
+};
+
+TEST_F(Sound, EachButtonPlaysItsOwnSoundAndFurtherButtonsNone) {
+    TForm1 Form(nullptr);
+    Form.LeftSound = (Dir / "left.wav").string();
+    Form.RightSound = (Dir / "right.wav").string();
+    Form.MiddleSound = (Dir / "middle.wav").string();
+    const struct {
+        TMouseButton Button;
+        std::vector<int> Expected;
+    } Cases[] = {
+        {mbLeft, {LeftTone}},     {mbRight, {RightTone}},
+        {mbMiddle, {MiddleTone}}, {mbLeft, {LeftTone}}, // again, now from the cache
+        {mbExtra1, {}},           {mbExtra2, {}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "button " << int{Case.Button});
+        const TRecording Recording;
+        Form.FormMouseDown(&Form, Case.Button, {}, 10, 10);
+        const std::vector<TTone> Heard = TonesIn(Recording.Await(Listen));
+        ASSERT_EQ(Heard.size(), Case.Expected.size());
+        if (!Heard.empty()) {
+            EXPECT_EQ(Heard[0].Frequency, Case.Expected[0]);
+            EXPECT_NEAR(Heard[0].Seconds, ToneSeconds, 0.05);
+        }
+    }
+}
+
+TEST_F(Sound, APressCutsOffTheSoundPlaying) {
+    const TRecording Recording;
+    sndPlaySoundA((Dir / "left.wav").c_str(), SND_ASYNC);
+    Recording.AwaitTone(LeftTone);
+    sndPlaySoundA((Dir / "right.wav").c_str(), SND_ASYNC);
+    const std::vector<TTone> Heard = TonesIn(Recording.Await(2 * Listen));
+    ASSERT_EQ(Heard.size(), 2U);
+    EXPECT_EQ(Heard[0].Frequency, LeftTone);
+    EXPECT_LT(Heard[0].Seconds, ToneSeconds - 0.1);
+    EXPECT_EQ(Heard[1].Frequency, RightTone);
+    EXPECT_NEAR(Heard[1].Seconds, ToneSeconds, 0.05);
+}
+
+// Presses faster than an Ogg Vorbis sound decodes: each decode gives way to the newer press, and
+// the worker is free for the last one.
+TEST_F(Sound, APressCutsADecodeShort) {
+    const fs::path Ogg = "/usr/share/sounds/freedesktop/stereo/complete.oga";
+    if (!fs::exists(Ogg)) {
+        GTEST_SKIP() << "needs the freedesktop sound theme";
+    }
+    // The newer press comes at every stage of the decode in turn.
+    for (auto Delay = 0us; Delay < 3ms; Delay += 20us) {
+        sndPlaySoundA(Ogg.c_str(), SND_ASYNC);
+        std::this_thread::sleep_for(Delay);
+        sndPlaySoundA((Dir / "left.wav").c_str(), SND_ASYNC);
+    }
+    EXPECT_EQ(PlayedBy((Dir / "right.wav").c_str()), std::vector{RightTone});
+}
+
+TEST_F(Sound, AChangedFileIsReadAgain) {
+    const fs::path Changing = Dir / "changing.wav";
+    WriteTone(Changing, LeftTone);
+    EXPECT_EQ(PlayedBy(Changing.c_str()), std::vector{LeftTone});
+    WriteTone(Changing, MiddleTone);
+    EXPECT_EQ(PlayedBy(Changing.c_str()), std::vector{MiddleTone});
+}
+
+TEST_F(Sound, WhatCannotPlayGivesTheDefaultSound) {
+    const fs::path Fifo = Dir / "fifo.wav";
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    const fs::path Corrupt = Dir / "corrupt.wav";
+    WriteFile(Corrupt, {'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0x7f, 'W', 'A', 'V', 'E'});
+    const fs::path Empty = Dir / "empty.wav";
+    WriteFile(Empty, {});
+    for (const std::string& Name :
+         {std::string("missing.wav"), std::string(), std::string("c:\\windows\\media\\ding.wav"),
+          Fifo.string(), Corrupt.string(), Empty.string(), Dir.string(),
+          std::string("/dev/zero")}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(PlayedBy(Name.c_str()), std::vector{ThemeBellTone});
+    }
+}
+
+TEST_F(Sound, WithoutTheThemesBellATonePlays) {
+    const fs::path Hidden = Dir / "bell.wav";
+    fs::rename(ThemeBell(), Hidden);
+    EXPECT_EQ(PlayedBy("missing.wav"), std::vector{BuiltInTone});
+    fs::rename(Hidden, ThemeBell());
+    EXPECT_EQ(PlayedBy("missing.wav"), std::vector{ThemeBellTone});
+}
+
+} // namespace
