@@ -74,7 +74,9 @@ void FatalError(std::string_view Reason) {
     std::exit(EXIT_FAILURE);
 }
 
-TApplication::TApplication() : TComponent(nullptr), FPrevious(Application) {
+TApplication::TApplication()
+    : TComponent(nullptr), FPrevious(Application),
+      FStaleInput(std::make_unique<TStaleInputFilter>()) {
     Application = this;
 }
 
@@ -129,9 +131,12 @@ void TApplication::Run() {
             continue;
         }
         for (int I = 0; I < Count && !FTerminated; ++I) {
-            Guard(FMainForm,
-                  [&] { DispatchEvent(*FMainForm, Batch[static_cast<std::size_t>(I)]); });
+            const SDL_Event& Event = Batch[static_cast<std::size_t>(I)];
+            if (FStaleInput->Admits(Event)) {
+                Guard(FMainForm, [&] { DispatchEvent(*FMainForm, Event); });
+            }
         }
+        FStaleInput->BatchDone();
         if (TFormWindow* Window = FMainForm->Window()) {
             Window->Present();
         }
@@ -152,8 +157,12 @@ const std::string& TApplication::ExeName() const {
 std::string TApplication::Title() const { return ExtractFileName(ExeName()); }
 
 int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
-    return ShowMessageBox(FMainForm != nullptr ? FMainForm->Window() : nullptr, Text, Caption,
-                          Flags);
+    const int Result = MessageBoxPresenter(FMainForm != nullptr ? FMainForm->Window() : nullptr,
+                                           Text, Caption, Flags);
+    if (Result != 0) {
+        FStaleInput->ModalEnded();
+    }
+    return Result;
 }
 
 void TApplication::HandleException(TObject*) {

@@ -8,6 +8,8 @@
 #include "platform/Component.h"
 #include "platform/Form.h"
 
+class TStaleInputFilter;
+
 // The window system failed us: no display, no window.
 class EPlatformError : public std::runtime_error {
 public:
@@ -50,7 +52,8 @@ public:
     // The name shown for the application: the executable's name.
     std::string Title() const;
 
-    // A modal message box over the main form; returns once the user closed it.
+    // A modal message box over the main form; returns once the user closed it. Nothing the user
+    // did to the main form meanwhile is acted on.
     int MessageBox(const char* Text, const char* Caption, int Flags);
 
     // Runs Action; an exception escaping it is shown by HandleException and goes no further.
@@ -67,14 +70,13 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TCustomForm> Form);
-    // Handles what is queued, in batches, and shows what that drew.
-    void HandlePendingEvents();
 
     TApplication* FPrevious;
     TCustomForm* FMainForm = nullptr;
     bool FInitialized = false;
     bool FTerminated = false;
     mutable std::string FExeName;
+    std::unique_ptr<TStaleInputFilter> FStaleInput;
 };
 
 extern TApplication* Application;

@@ -1,5 +1,8 @@
 #include "platform/SdlEvents.h"
 
+#include <array>
+#include <utility>
+
 #include "platform/Form.h"
 #include "platform/FormWindow.h"
 #include "platform/SdlKeys.h"
@@ -52,6 +55,23 @@ TMouseButton ButtonFor(Uint8 Button) {
     default:
         return static_cast<TMouseButton>(Button - 1);
     }
+}
+
+// Every kind of SDL event that a user's hand makes, as ranges of event types.
+constexpr std::array<std::pair<Uint32, Uint32>, 4> InputEventTypes{{
+    {SDL_KEYDOWN, SDL_TEXTINPUT},
+    {SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT},
+    {SDL_MOUSEMOTION, SDL_MOUSEWHEEL},
+    {SDL_FINGERDOWN, SDL_FINGERMOTION},
+}};
+
+bool IsInput(Uint32 Type) {
+    for (const auto& [First, Last] : InputEventTypes) {
+        if (Type >= First && Type <= Last) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void DispatchWindowEvent(TCustomForm& Form, TFormWindow& Window, const SDL_WindowEvent& Event) {
@@ -118,4 +138,47 @@ void DispatchEvent(TCustomForm& Form, const SDL_Event& Event) {
     default:
         break;
     }
+}
+
+void TStaleInputFilter::ModalEnded() {
+    // The window system is still handing over what it kept for us while the box was up; a few
+    // rounds of reading over some tens of milliseconds take in the stragglers too.
+    constexpr int Rounds = 5;
+    constexpr Uint32 Pause = 10; // ms
+    for (int Round = 0; Round < Rounds; ++Round) {
+        SDL_PumpEvents();
+        SDL_Delay(Pause);
+    }
+    SDL_PumpEvents();
+    for (const auto& [First, Last] : InputEventTypes) {
+        SDL_FlushEvents(First, Last);
+    }
+    // The modifiers as the dropped key events left them: an Alt let go while the box was up
+    // must not turn a later F4 into Alt+F4.
+    HeldModifiers = SDL_GetModState();
+    int Count = 0;
+    const Uint8* Keys = SDL_GetKeyboardState(&Count);
+    FHeldAtModalEnd.reset();
+    for (int Key = 0; Key < Count && Key < SDL_NUM_SCANCODES; ++Key) {
+        FHeldAtModalEnd[static_cast<std::size_t>(Key)] = Keys[Key] != 0;
+    }
+    FBatchStale = true;
+}
+
+bool TStaleInputFilter::Admits(const SDL_Event& Event) {
+    if (FBatchStale && IsInput(Event.type)) {
+        return false;
+    }
+    if (Event.type != SDL_KEYDOWN && Event.type != SDL_KEYUP) {
+        return true;
+    }
+    const auto Key = static_cast<std::size_t>(Event.key.keysym.scancode);
+    if (Key >= FHeldAtModalEnd.size() || !FHeldAtModalEnd[Key]) {
+        return true;
+    }
+    if (Event.type == SDL_KEYUP) {
+        FHeldAtModalEnd[Key] = false;
+        return true;
+    }
+    return Event.key.repeat == 0;
 }

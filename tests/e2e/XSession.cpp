@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -166,10 +167,12 @@ bool WindowManagerManages(Display* Connection) {
 
 std::optional<Window> FindTitled(Display* Connection, Window Parent, const std::string& Title,
                                  int Depth) {
-    char* Name = nullptr;
-    if (XFetchName(Connection, Parent, &Name) != 0 && Name != nullptr) {
-        const bool Match = Title == Name;
-        XFree(Name);
+    // Read raw: a title in UTF-8 (as the message box's) is one XFetchName does not return.
+    XTextProperty Name{};
+    if (XGetWMName(Connection, Parent, &Name) != 0 && Name.value != nullptr) {
+        const bool Match =
+            Title == std::string_view(reinterpret_cast<const char*>(Name.value), Name.nitems);
+        XFree(Name.value);
         XWindowAttributes Attributes;
         if (Match && XGetWindowAttributes(Connection, Parent, &Attributes) != 0 &&
             Attributes.map_state == IsViewable) {
@@ -265,6 +268,12 @@ void TXServer::Key(const char* Name, const std::vector<const char*>& Modifiers) 
     for (auto Modifier = Modifiers.rbegin(); Modifier != Modifiers.rend(); ++Modifier) {
         XTestFakeKeyEvent(FDisplay, Code(*Modifier), False, CurrentTime);
     }
+    XSync(FDisplay, False);
+}
+
+void TXServer::KeyState(const char* Name, bool Press) {
+    XTestFakeKeyEvent(FDisplay, XKeysymToKeycode(FDisplay, XStringToKeysym(Name)),
+                      Press ? True : False, CurrentTime);
     XSync(FDisplay, False);
 }
 

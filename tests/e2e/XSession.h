@@ -58,6 +58,8 @@ public:
     void Button(unsigned Button, bool Press);
     void Click(unsigned Button);
     void Key(const char* Name, const std::vector<const char*>& Modifiers = {});
+    // A key pressed and held, or let go.
+    void KeyState(const char* Name, bool Press);
 
     TColor PixelAt(int X, int Y);
     // The whole screen's pixels in one read.
