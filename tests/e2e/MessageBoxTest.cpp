@@ -115,7 +115,8 @@ TEST_P(ExitHint, IsModalAndLeavesTheWindowAsItWas) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
-// Not yet reliable: at times the fresh press after the held one shows no box.
+// Not yet reliable: under XTest the fresh press after the held one shows no box, with or without
+// a window manager, while by hand it does every time. Run with --gtest_also_run_disabled_tests.
 TEST_P(ExitHint, DISABLED_AnEscapeHeldDownShowsOneBox) {
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -135,8 +136,7 @@ TEST_P(ExitHint, DISABLED_AnEscapeHeldDownShowsOneBox) {
     EXPECT_TRUE(WaitFor([&] { return BoxShown(); })) << "a new press shows it again";
 }
 
-// Not yet reliable when run beside other tests.
-TEST_P(ExitHint, DISABLED_AnAltLetGoWhileTheBoxIsUpLeavesF4AloneHarmless) {
+TEST_P(ExitHint, AnAltLetGoWhileTheBoxIsUpLeavesF4AloneHarmless) {
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.KeyState("Alt_L", true);
@@ -149,9 +149,7 @@ TEST_P(ExitHint, DISABLED_AnAltLetGoWhileTheBoxIsUpLeavesF4AloneHarmless) {
     EXPECT_FALSE(Pimzel.Process().WaitForExit(1s).has_value()) << "F4 alone ended the program";
 }
 
-// Under openbox these do not yet pass reliably (the main window is at times not found, a fresh
-// Escape after a held one at times shows no box); run by hand with true added.
-INSTANTIATE_TEST_SUITE_P(WindowManager, ExitHint, testing::Values(false),
+INSTANTIATE_TEST_SUITE_P(WindowManager, ExitHint, testing::Values(false, true),
                          [](const auto& Info) { return Info.param ? "openbox" : "none"; });
 
 } // namespace
