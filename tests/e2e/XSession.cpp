@@ -315,9 +315,10 @@ std::optional<Window> TXServer::FindWindow(const std::string& Title) {
     return FindTitled(FDisplay, DefaultRootWindow(FDisplay), Title, 3);
 }
 
-TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment)
+TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment,
+                 const std::string& Program)
     : FServer(Server), FProcess(
-                           PimzelExecutable(), {},
+                           Program, {},
                            [&] {
                                std::map<std::string, std::string> All{{"DISPLAY", Server.Name()},
                                                                       {"SDL_AUDIODRIVER", "dummy"}};

@@ -77,10 +77,15 @@ private:
     Display* FDisplay = nullptr;
 };
 
+// The path of the program under test, set by the build.
+std::string PimzelExecutable();
+
 // Pimzel running on a server, started with the pointer where the test put it.
 class TPimzel {
 public:
-    explicit TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment = {});
+    // Program is the executable to start: the build's, or a copy of it placed elsewhere.
+    explicit TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment = {},
+                     const std::string& Program = PimzelExecutable());
 
     // Waits until the window is mapped, has the keyboard and is painted in the background colour;
     // says what did not happen, or nothing.
@@ -96,6 +101,3 @@ private:
     TXServer& FServer;
     TChild FProcess;
 };
-
-// The path of the program under test, set by the build.
-std::string PimzelExecutable();
