@@ -115,9 +115,7 @@ TEST_P(ExitHint, IsModalAndLeavesTheWindowAsItWas) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
-// Not yet reliable: under XTest the fresh press after the held one shows no box, with or without
-// a window manager, while by hand it does every time. Run with --gtest_also_run_disabled_tests.
-TEST_P(ExitHint, DISABLED_AnEscapeHeldDownShowsOneBox) {
+TEST_P(ExitHint, AnEscapeHeldDownShowsOneBox) {
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.KeyState("Escape", true);
@@ -131,6 +129,8 @@ TEST_P(ExitHint, DISABLED_AnEscapeHeldDownShowsOneBox) {
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(BoxShown()) << "the repeats opened the box again";
     Server.KeyState("Escape", false);
+    // A release and a press in the same instant look to SDL like the key's own auto-repeat.
+    std::this_thread::sleep_for(100ms);
 
     Server.Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return BoxShown(); })) << "a new press shows it again";
