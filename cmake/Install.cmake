@@ -37,6 +37,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The message box draws its text with the X core fonts of xfonts-base, which no library pulls in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS xfonts-base)
+# The theme's bell is the sound played for a name that cannot be; without it a built-in tone is.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS sound-theme-freedesktop)
 find_program(PIMZEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PIMZEL_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
