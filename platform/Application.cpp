@@ -108,27 +108,38 @@ void TApplication::Run() {
         return;
     }
     FMainForm->Show();
-    // Events are taken in batches: each is handled to its end in turn, then what the batch drew
-    // goes to the screen in one update before the next batch, so a flood never falls behind.
-    std::array<SDL_Event, 256> Batch;
     while (!FTerminated) {
-        SDL_PumpEvents();
-        const int Count = SDL_PeepEvents(Batch.data(), static_cast<int>(Batch.size()), SDL_GETEVENT,
-                                         SDL_FIRSTEVENT, SDL_LASTEVENT);
-        if (Count <= 0) {
-            if (SDL_WaitEvent(nullptr) == 0) {
-                FatalError(std::string("lost the window system: ") + SDL_GetError());
-            }
-            continue;
-        }
-        for (int I = 0; I < Count && !FTerminated; ++I) {
-            Guard(FMainForm,
-                  [&] { DispatchEvent(*FMainForm, Batch[static_cast<std::size_t>(I)]); });
-        }
-        if (TFormWindow* Window = FMainForm->Window()) {
-            Window->Present();
+        if (!HandleEventBatch() && SDL_WaitEvent(nullptr) == 0) {
+            FatalError(std::string("lost the window system: ") + SDL_GetError());
         }
     }
+}
+
+void TApplication::ProcessMessages() {
+    while (!FTerminated && HandleEventBatch()) {
+    }
+}
+
+// Events are taken in batches: each is handled to its end in turn, then what the batch drew goes
+// to the screen in one update before the next batch, so a flood never falls behind.
+bool TApplication::HandleEventBatch() {
+    if (FMainForm == nullptr) {
+        return false;
+    }
+    std::array<SDL_Event, 256> Batch;
+    SDL_PumpEvents();
+    const int Count = SDL_PeepEvents(Batch.data(), static_cast<int>(Batch.size()), SDL_GETEVENT,
+                                     SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (Count <= 0) {
+        return false;
+    }
+    for (int I = 0; I < Count && !FTerminated; ++I) {
+        Guard(FMainForm, [&] { DispatchEvent(*FMainForm, Batch[static_cast<std::size_t>(I)]); });
+    }
+    if (TFormWindow* Window = FMainForm->Window()) {
+        Window->Present();
+    }
+    return true;
 }
 
 const std::string& TApplication::ExeName() const {
