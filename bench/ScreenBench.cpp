@@ -99,10 +99,12 @@ TFigures Measure(TXServer& Server, const TContender& Contender) {
     Figures.StartMs = StartMilliseconds(Server, Contender);
 
     const std::vector<std::pair<int, int>> Spots = Grid();
-    std::vector<std::pair<int, int>> Positions;
-    for (int I = 0; I < Motions; ++I) {
-        Positions.push_back(Spots[static_cast<std::size_t>(I) % Spots.size()]);
-    }
+    // More motions than spots: the first spots are visited twice, the second time before the
+    // one pass over all of them, so the last motion and the sample land on fresh spots.
+    const std::size_t Repeated = static_cast<std::size_t>(Motions) - Spots.size();
+    std::vector<std::pair<int, int>> Positions(
+        Spots.begin(), Spots.begin() + static_cast<std::ptrdiff_t>(Repeated));
+    Positions.insert(Positions.end(), Spots.begin(), Spots.end());
     Server.MoveTo(Corner.first, Corner.second);
     TRun Run(Server, Contender);
     if (!Run.Shown()) {
@@ -125,9 +127,9 @@ TFigures Measure(TXServer& Server, const TContender& Contender) {
     Figures.CpuPerMotionUs = (After.CpuSeconds - Before.CpuSeconds) * 1e6 / Motions;
     Figures.PeakRssMiB = After.PeakRssMiB;
 
-    // Spots visited once make the sample; the first ones were visited again at the end.
+    // The spots visited once make the sample.
     const std::vector<TColor> Screen = Server.Screen();
-    for (std::size_t I = static_cast<std::size_t>(Motions) - Spots.size(); I < Spots.size(); ++I) {
+    for (std::size_t I = Repeated; I < Spots.size(); ++I) {
         const auto [X, Y] = Spots[I];
         ++Figures.Sampled;
         Figures.Drawn += Screen[static_cast<std::size_t>(Y * ScreenWidth + X)] == clWhite;
