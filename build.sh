@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev xfonts-base)
+readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev libxi-dev xfonts-base)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev)
 
