@@ -35,6 +35,10 @@ void StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The click that activates the window is a press like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Opening the X input method parses the locale's whole compose table, thousands of lines and
+    // some 30 ms before the window can appear. Key presses are all this program reads, never
+    // composed text, so an empty table does; one the user chose is kept.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
 
     if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
