@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev sound-theme-freedesktop
-    xfonts-base)
+readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev libxi-dev
+    sound-theme-freedesktop xfonts-base)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev
     dpkg-dev desktop-file-utils) # the Debian package's dependencies, checking the desktop entry
@@ -22,6 +22,31 @@ build() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer, the programs the
+# end-to-end tests start included. Reports go to files, so that one from a child whose output
+# nobody reads still fails the run.
+sanitized_tests() {
+    build build-asan -DPIMZEL_SANITIZE=ON
+    local reports=$PWD/build-asan/sanitizer-reports
+    rm -rf "$reports"
+    mkdir -p "$reports"
+    ASAN_OPTIONS="log_path=$reports/asan:detect_stack_use_after_return=1" \
+        UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1" \
+        LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+        ctest --test-dir build-asan --output-on-failure --timeout 300 -j "$(nproc)"
+    if compgen -G "$reports/*" >/dev/null; then
+        cat "$reports"/*
+        echo "sanitizer reports above" >&2
+        return 1
+    fi
+}
+
+# Each fuzz target for a bounded time from its seed corpus (fuzz/corpus/<target>).
+fuzz() {
+    build build-fuzz -DPIMZEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+    ctest --test-dir build-fuzz --output-on-failure --timeout 300 -j "$(nproc)"
+}
+
 case "${1:-}" in
 run)
     install_missing "${RUN_PACKAGES[@]}"
@@ -32,6 +57,8 @@ test)
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build
     ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"
+    sanitized_tests
+    fuzz
     ;;
 bench)
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

@@ -42,6 +42,10 @@ void StartVideo() {
     // only, not as hints; a class the user set there stays.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "pimzel", 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", "pimzel", 0);
+    // Opening the X input method parses the locale's whole compose table, thousands of lines and
+    // some 30 ms before the window can appear. Key presses are all this program reads, never
+    // composed text, so an empty table does; one the user chose is kept.
+    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
 
     if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -117,30 +121,42 @@ void TApplication::Run() {
         return;
     }
     FMainForm->Show();
-    // Events are taken in batches: each is handled to its end in turn, then what the batch drew
-    // goes to the screen in one update before the next batch, so a flood never falls behind.
-    std::array<SDL_Event, 256> Batch;
     while (!FTerminated) {
-        SDL_PumpEvents();
-        const int Count = SDL_PeepEvents(Batch.data(), static_cast<int>(Batch.size()), SDL_GETEVENT,
-                                         SDL_FIRSTEVENT, SDL_LASTEVENT);
-        if (Count <= 0) {
-            if (SDL_WaitEvent(nullptr) == 0) {
-                FatalError(std::string("lost the window system: ") + SDL_GetError());
-            }
-            continue;
-        }
-        for (int I = 0; I < Count && !FTerminated; ++I) {
-            const SDL_Event& Event = Batch[static_cast<std::size_t>(I)];
-            if (FStaleInput->Admits(Event)) {
-                Guard(FMainForm, [&] { DispatchEvent(*FMainForm, Event); });
-            }
-        }
-        FStaleInput->BatchDone();
-        if (TFormWindow* Window = FMainForm->Window()) {
-            Window->Present();
+        if (!HandleEventBatch() && SDL_WaitEvent(nullptr) == 0) {
+            FatalError(std::string("lost the window system: ") + SDL_GetError());
         }
     }
+}
+
+void TApplication::ProcessMessages() {
+    while (!FTerminated && HandleEventBatch()) {
+    }
+}
+
+// Events are taken in batches: each is handled to its end in turn, then what the batch drew goes
+// to the screen in one update before the next batch, so a flood never falls behind.
+bool TApplication::HandleEventBatch() {
+    if (FMainForm == nullptr) {
+        return false;
+    }
+    std::array<SDL_Event, 256> Batch;
+    SDL_PumpEvents();
+    const int Count = SDL_PeepEvents(Batch.data(), static_cast<int>(Batch.size()), SDL_GETEVENT,
+                                     SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (Count <= 0) {
+        return false;
+    }
+    for (int I = 0; I < Count && !FTerminated; ++I) {
+        const SDL_Event& Event = Batch[static_cast<std::size_t>(I)];
+        if (FStaleInput->Admits(Event)) {
+            Guard(FMainForm, [&] { DispatchEvent(*FMainForm, Event); });
+        }
+    }
+    FStaleInput->BatchDone();
+    if (TFormWindow* Window = FMainForm->Window()) {
+        Window->Present();
+    }
+    return true;
 }
 
 const std::string& TApplication::ExeName() const {

@@ -43,6 +43,9 @@ public:
 
     // Shows the main form and handles events until the application is told to terminate.
     void Run();
+    // Handles the events queued now, in batches, and shows what they drew; returns at once when
+    // none are queued.
+    void ProcessMessages();
     void Terminate() { FTerminated = true; }
     bool Terminated() const { return FTerminated; }
 
@@ -70,6 +73,9 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TCustomForm> Form);
+    // Handles up to one batch of queued events and shows what they drew; false if none were
+    // queued.
+    bool HandleEventBatch();
 
     TApplication* FPrevious;
     TCustomForm* FMainForm = nullptr;

@@ -108,6 +108,7 @@ TFormWindow::TFormWindow(TCustomForm& Form) : FForm(Form) {
     SetIcon(FHandle);
     AttachSurface();
     SetWindowBackground(FHandle, FSurface.Format, FForm.Color);
+    IgnoreRawPointerEvents(FHandle);
 }
 
 TFormWindow::~TFormWindow() {

@@ -132,8 +132,14 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
         const auto Row = static_cast<std::size_t>(Y - Box.Top);
         const TSpan Outline = FOutlineSpans[Row];
         const TSpan Inside = FInsideSpans[Row];
-        FillRow(FSurface, Y, X1 + Outline.First, X1 + Outline.Last, PenPixel);
+        // Each pixel is written once: the pen's ends of the row around the brush's middle.
+        if (Inside.First > Inside.Last) {
+            FillRow(FSurface, Y, X1 + Outline.First, X1 + Outline.Last, PenPixel);
+            continue;
+        }
+        FillRow(FSurface, Y, X1 + Outline.First, X1 + Inside.First - 1, PenPixel);
         FillRow(FSurface, Y, X1 + Inside.First, X1 + Inside.Last, BrushPixel);
+        FillRow(FSurface, Y, X1 + Inside.Last + 1, X1 + Outline.Last, PenPixel);
     }
     if (FDamage != nullptr) {
         FDamage->Add(Visible);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/extensions/XInput2.h>
 
 #include "platform/Application.h"
 #include "platform/FormWindow.h"
@@ -57,4 +58,21 @@ void SetWindowBackground(SDL_Window* Target, TPixelFormat Format, TColor Color) 
     if (NativeX11Window(Target, Info)) {
         XSetWindowBackground(Info.info.x11.display, Info.info.x11.window, Format.Pack(Color));
     }
+}
+
+void IgnoreRawPointerEvents(SDL_Window* Target) {
+    SDL_SysWMinfo Info;
+    if (!NativeX11Window(Target, Info)) {
+        return;
+    }
+    int Opcode = 0;
+    int FirstEvent = 0;
+    int FirstError = 0;
+    if (XQueryExtension(Info.info.x11.display, "XInputExtension", &Opcode, &FirstEvent,
+                        &FirstError) == False) {
+        return;
+    }
+    // An empty mask removes this client's selection for the master devices on the root window.
+    XIEventMask Cleared{XIAllMasterDevices, 0, nullptr};
+    XISelectEvents(Info.info.x11.display, DefaultRootWindow(Info.info.x11.display), &Cleared, 1);
 }

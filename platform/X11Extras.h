@@ -16,3 +16,7 @@ bool ExposedAreasKnown();
 // Lets the window system itself fill uncovered parts of the window with Color until the program
 // paints them: no flash of another colour when the window appears.
 void SetWindowBackground(SDL_Window* Window, TPixelFormat Format, TColor Color);
+
+// Stops the raw pointer events SDL asks the window system for, which it reads only in relative
+// mouse mode: this program never uses that, and each movement would otherwise arrive twice.
+void IgnoreRawPointerEvents(SDL_Window* Window);

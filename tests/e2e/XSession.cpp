@@ -100,6 +100,13 @@ bool TChild::Running() {
     return true;
 }
 
+bool TChild::Terminate(std::chrono::milliseconds Timeout) {
+    if (Running()) {
+        kill(FPid, SIGTERM);
+    }
+    return WaitForExit(Timeout).has_value();
+}
+
 std::optional<int> TChild::WaitForExit(std::chrono::milliseconds Timeout) {
     WaitFor([this] { return !Running(); }, Timeout);
     return FStatus;
@@ -246,6 +253,13 @@ void TXServer::MoveTo(int X, int Y, bool Sync) {
     }
 }
 
+void TXServer::Flood(const std::vector<std::pair<int, int>>& Positions) {
+    for (const auto& [X, Y] : Positions) {
+        XTestFakeMotionEvent(FDisplay, 0, X, Y, CurrentTime);
+    }
+    XSync(FDisplay, False);
+}
+
 void TXServer::Button(unsigned Number, bool Press) {
     XTestFakeButtonEvent(FDisplay, Number, Press ? True : False, CurrentTime);
     XSync(FDisplay, False);
@@ -313,6 +327,44 @@ std::vector<TColor> TXServer::Screen() {
 
 std::optional<Window> TXServer::FindWindow(const std::string& Title) {
     return FindTitled(FDisplay, DefaultRootWindow(FDisplay), Title, 3);
+}
+
+TProcessStats ReadProcessStats(pid_t Pid) {
+    const std::string Directory = "/proc/" + std::to_string(Pid);
+    TProcessStats Stats;
+    std::ifstream StatFile(Directory + "/stat");
+    std::string Stat;
+    std::getline(StatFile, Stat);
+    // The command name in parentheses may hold blanks; the fields after it are plain numbers.
+    const auto Close = Stat.rfind(')');
+    if (Close == std::string::npos) {
+        throw std::runtime_error("process " + std::to_string(Pid) + " is gone");
+    }
+    std::istringstream Fields(Stat.substr(Close + 2));
+    std::vector<std::string> Values(13);
+    for (std::string& Value : Values) {
+        Fields >> Value;
+    }
+    // Fields 14 and 15 of the file: user and system time in clock ticks.
+    Stats.CpuSeconds = static_cast<double>(std::stoull(Values[11]) + std::stoull(Values[12])) /
+                       static_cast<double>(sysconf(_SC_CLK_TCK));
+
+    std::ifstream StatusFile(Directory + "/status");
+    for (std::string Line; std::getline(StatusFile, Line);) {
+        const auto Kib = [&Line] { return std::stod(Line.substr(Line.find(':') + 1)) / 1024; };
+        if (Line.starts_with("VmRSS:")) {
+            Stats.RssMiB = Kib();
+        } else if (Line.starts_with("VmHWM:")) {
+            Stats.PeakRssMiB = Kib();
+        } else if (Line.starts_with("Threads:")) {
+            Stats.Threads = std::stoi(Line.substr(Line.find(':') + 1));
+        }
+    }
+    for ([[maybe_unused]] const auto& Entry :
+         std::filesystem::directory_iterator(Directory + "/fd")) {
+        ++Stats.OpenFiles;
+    }
+    return Stats;
 }
 
 TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment,

@@ -36,6 +36,8 @@ public:
     // The exit status once the child ended within Timeout; -1 if it was killed by a signal.
     std::optional<int> WaitForExit(std::chrono::milliseconds Timeout = 5s);
     bool Running();
+    // Asks the child to end (SIGTERM); true if it did within Timeout.
+    bool Terminate(std::chrono::milliseconds Timeout = 5s);
 
 private:
     pid_t FPid = -1;
@@ -55,6 +57,9 @@ public:
 
     // XTest input, each synchronised with the server.
     void MoveTo(int X, int Y, bool Sync = true);
+    // Moves the pointer through Positions as fast as the server takes them, synchronised once at
+    // the end.
+    void Flood(const std::vector<std::pair<int, int>>& Positions);
     void Button(unsigned Button, bool Press);
     void Click(unsigned Button);
     void Key(const char* Name, const std::vector<const char*>& Modifiers = {});
@@ -76,6 +81,17 @@ private:
     std::string FName;
     Display* FDisplay = nullptr;
 };
+
+// What the kernel tells about a running process.
+struct TProcessStats {
+    double CpuSeconds = 0; // user and system, all threads
+    double RssMiB = 0;
+    double PeakRssMiB = 0;
+    int OpenFiles = 0;
+    int Threads = 0;
+};
+// Throws if the process is gone.
+TProcessStats ReadProcessStats(pid_t Pid);
 
 // The path of the program under test, set by the build.
 std::string PimzelExecutable();

@@ -1,0 +1,5 @@
+object Form1: TForm1
+  Caption = 'unclosed
+  object Inner: TButton
+end
+end
