@@ -142,11 +142,18 @@ TIniLookup::TIniLookup(std::string_view Section, std::string_view Ident)
       FValue(MaxValueLength + 2) {}
 
 bool TIniLookup::Feed(std::string_view Bytes) {
-    for (const char Byte : Bytes) {
-        if (FState == TState::Done) {
-            break;
+    while (!Bytes.empty() && FState != TState::Done) {
+        // Most of a large file is lines that cannot matter: go straight to their end.
+        if (FState == TState::SkipLine && FEncoding == TEncoding::Bytes) {
+            const std::size_t Newline = Bytes.find('\n');
+            const std::size_t LineEnd = std::min(Newline, Bytes.substr(0, Newline).find('\r'));
+            if (LineEnd == std::string_view::npos) {
+                break;
+            }
+            Bytes.remove_prefix(LineEnd);
         }
-        Decode(static_cast<unsigned char>(Byte));
+        Decode(static_cast<unsigned char>(Bytes.front()));
+        Bytes.remove_prefix(1);
     }
     return FState == TState::Done;
 }

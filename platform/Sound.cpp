@@ -262,6 +262,8 @@ private:
             Play(Name, Ticket);
         }
         CloseAudio();
+        // SDL keeps per-thread data (its error text) for threads it did not start until told.
+        SDL_TLSCleanup();
     }
 
     void Play(const std::string& Name, unsigned Ticket) {
