@@ -337,7 +337,12 @@ private:
         }
         TFileSource Source{File.Fd(), &FGeneration, Ticket};
         SDL_RWops* Ops = OpenSource(Source);
-        Mix_Chunk* Chunk = Ops != nullptr ? Mix_LoadWAV_RW(Ops, 1) : nullptr;
+        if (Ops == nullptr) {
+            return nullptr;
+        }
+        // Closed here rather than by the loader, which leaves it open on some of its failures.
+        Mix_Chunk* Chunk = Mix_LoadWAV_RW(Ops, 0);
+        SDL_RWclose(Ops);
         // A decode cut short may still have given the part it read.
         if (Chunk != nullptr && Abandoned(Ticket)) {
             Mix_FreeChunk(Chunk);
