@@ -135,7 +135,10 @@ void TFormWindow::AttachSurface() {
 }
 
 void TFormWindow::Show() {
-    SDL_ShowWindow(FHandle);
+    {
+        const TMapReminder Reminder(FHandle);
+        SDL_ShowWindow(FHandle);
+    }
     SDL_RaiseWindow(FHandle);
     Present();
 }

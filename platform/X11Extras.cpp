@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <X11/extensions/XInput2.h>
 
+#include <chrono>
+
 #include "platform/Application.h"
 #include "platform/FormWindow.h"
 
@@ -75,4 +77,43 @@ void IgnoreRawPointerEvents(SDL_Window* Target) {
     // An empty mask removes this client's selection for the master devices on the root window.
     XIEventMask Cleared{XIAllMasterDevices, 0, nullptr};
     XISelectEvents(Info.info.x11.display, DefaultRootWindow(Info.info.x11.display), &Cleared, 1);
+}
+
+TMapReminder::TMapReminder(SDL_Window* Target) {
+    SDL_SysWMinfo Info;
+    if (NativeX11Window(Target, Info)) {
+        FThread =
+            std::thread(&TMapReminder::Remind, this,
+                        std::string(DisplayString(Info.info.x11.display)), Info.info.x11.window);
+    }
+}
+
+TMapReminder::~TMapReminder() {
+    if (!FThread.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard Lock(FLock);
+        FDone = true;
+    }
+    FWake.notify_one();
+    FThread.join();
+}
+
+void TMapReminder::Remind(std::string DisplayName, unsigned long Target) {
+    constexpr auto Interval = std::chrono::seconds(1);
+    Display* Connection = nullptr;
+    std::unique_lock Lock(FLock);
+    while (!FWake.wait_for(Lock, Interval, [this] { return FDone; })) {
+        if (Connection == nullptr) {
+            Connection = XOpenDisplay(DisplayName.c_str());
+        }
+        if (Connection != nullptr) {
+            XMapRaised(Connection, Target);
+            XFlush(Connection);
+        }
+    }
+    if (Connection != nullptr) {
+        XCloseDisplay(Connection);
+    }
 }

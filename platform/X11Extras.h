@@ -1,5 +1,10 @@
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include "platform/Graphics.h"
 
 struct SDL_Window;
@@ -20,3 +25,22 @@ void SetWindowBackground(SDL_Window* Window, TPixelFormat Format, TColor Color);
 // Stops the raw pointer events SDL asks the window system for, which it reads only in relative
 // mouse mode: this program never uses that, and each movement would otherwise arrive twice.
 void IgnoreRawPointerEvents(SDL_Window* Window);
+
+// While it lives, asks the window system once a second to map Window, over a connection of its
+// own. SDL waits without end for its window to be mapped, and a window manager that is itself
+// still starting (as at the start of a session) drops the request; asking again ends the wait.
+class TMapReminder {
+public:
+    explicit TMapReminder(SDL_Window* Window);
+    ~TMapReminder();
+    TMapReminder(const TMapReminder&) = delete;
+    TMapReminder& operator=(const TMapReminder&) = delete;
+
+private:
+    void Remind(std::string DisplayName, unsigned long Target);
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FDone = false;
+    std::thread FThread;
+};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "XSession.h"
 
@@ -163,6 +164,17 @@ TEST(Repaint, UncoveringErasesTheCirclesThere) {
     EXPECT_EQ(Server.PixelAt(350, 50), clBtnFace);
     EXPECT_EQ(Server.PixelAt(449, 149), clBtnFace);
     EXPECT_TRUE(CircleAt(Server, 100, 100)) << "only the uncovered part is repainted";
+}
+
+// As at the start of a session: a window manager that is still starting drops map requests.
+TEST(Start, ShowsWhileTheWindowManagerIsStillStarting) {
+    TXServer Server;
+    Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
+    const TChild WindowManager("openbox", {"--sm-disable"}, {{"DISPLAY", Server.Name()}});
+    // Into the stretch where openbox has taken over the screen but not yet begun to listen.
+    std::this_thread::sleep_for(50ms);
+    TPimzel Pimzel(Server);
+    EXPECT_EQ(Pimzel.WaitUntilShown(), "");
 }
 
 TEST(Start, WithoutADisplayFailsWithAReadableMessage) {
