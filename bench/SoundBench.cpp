@@ -21,8 +21,7 @@ namespace {
 class TBenchFile {
 public:
     explicit TBenchFile(const std::string& Suffix)
-        : FPath(fs::temp_directory_path() /
-                ("SoundBench-" + std::to_string(getpid()) + Suffix)) {}
+        : FPath(fs::temp_directory_path() / ("SoundBench-" + std::to_string(getpid()) + Suffix)) {}
     ~TBenchFile() { fs::remove(FPath); }
     const fs::path& Path() const { return FPath; }
 

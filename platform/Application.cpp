@@ -170,7 +170,9 @@ const std::string& TApplication::ExeName() const {
     return FExeName;
 }
 
-std::string TApplication::Title() const { return ExtractFileName(ExeName()); }
+std::string TApplication::Title() const {
+    return ExtractFileName(ExeName());
+}
 
 int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
     const int Result = MessageBoxPresenter(FMainForm != nullptr ? FMainForm->Window() : nullptr,

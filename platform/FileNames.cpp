@@ -4,4 +4,6 @@ std::string ExtractFilePath(const std::string& Path) {
     return Path.substr(0, Path.rfind('/') + 1);
 }
 
-std::string ExtractFileName(const std::string& Path) { return Path.substr(Path.rfind('/') + 1); }
+std::string ExtractFileName(const std::string& Path) {
+    return Path.substr(Path.rfind('/') + 1);
+}

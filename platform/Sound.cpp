@@ -1,24 +1,25 @@
 #include "platform/Sound.h"
 
-#include "platform/SoundNames.h"
-#include "platform/ToneWave.h"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/SoundNames.h"
+#include "platform/ToneWave.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "platform/SoundNames.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {

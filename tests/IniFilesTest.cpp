@@ -1,4 +1,7 @@
+#include "platform/IniFiles.h"
+
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/IniFiles.h"
 #include "tests/TempDir.h"
 
 namespace {

@@ -1,7 +1,9 @@
 #include "platform/Sound.h"
 
-#include "platform/ToneWave.h"
-#include "src/Unit1.h"
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -9,14 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <numbers>
 #include <span>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/ToneWave.h"
+#include "src/Unit1.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
