@@ -44,24 +44,32 @@ protected:
             return;
         }
         const TArea Area = AreaOf(Server.Connection(), *Box());
-        const std::vector<TColor> Screen = Server.Screen();
-        // The button is the one patch of its own colour, below the text.
+        // The button is the one patch of its own colour, below the text; the box may be mapped
+        // a moment before it is drawn.
         const TColor ButtonFace{105, 102, 99};
-        int Left = Area.X + Area.Width;
-        int Right = Area.X;
-        int Top = Area.Y + Area.Height;
-        int Bottom = Area.Y;
-        for (int Y = Area.Y; Y < Area.Y + Area.Height; ++Y) {
-            for (int X = Area.X; X < Area.X + Area.Width; ++X) {
-                if (Screen[static_cast<std::size_t>(Y * Server.Width() + X)] == ButtonFace) {
-                    Left = std::min(Left, X);
-                    Right = std::max(Right, X);
-                    Top = std::min(Top, Y);
-                    Bottom = std::max(Bottom, Y);
+        int Left = 0;
+        int Right = 0;
+        int Top = 0;
+        int Bottom = 0;
+        const auto FindButton = [&] {
+            const std::vector<TColor> Screen = Server.Screen();
+            Left = Area.X + Area.Width;
+            Right = Area.X;
+            Top = Area.Y + Area.Height;
+            Bottom = Area.Y;
+            for (int Y = Area.Y; Y < Area.Y + Area.Height; ++Y) {
+                for (int X = Area.X; X < Area.X + Area.Width; ++X) {
+                    if (Screen[static_cast<std::size_t>(Y * Server.Width() + X)] == ButtonFace) {
+                        Left = std::min(Left, X);
+                        Right = std::max(Right, X);
+                        Top = std::min(Top, Y);
+                        Bottom = std::max(Bottom, Y);
+                    }
                 }
             }
-        }
-        ASSERT_LT(Left, Right) << "no OK button found";
+            return Left < Right;
+        };
+        ASSERT_TRUE(WaitFor(FindButton)) << "no OK button found";
         Server.MoveTo((Left + Right) / 2, (Top + Bottom) / 2);
         Server.Click(1);
     }
