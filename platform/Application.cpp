@@ -86,6 +86,7 @@ TApplication::TApplication()
 
 TApplication::~TApplication() {
     DestroyComponents();
+    FEvents.reset();
     if (FInitialized) {
         SDL_Quit();
     }
@@ -100,6 +101,7 @@ void TApplication::Initialize() {
     FInitialized = true;
     // Key presses are all this program reads from the keyboard; composing text would only cost.
     SDL_StopTextInput();
+    FEvents = std::make_unique<TEventQueue>();
     WatchExposedAreas();
 }
 
@@ -136,14 +138,12 @@ void TApplication::ProcessMessages() {
 // Events are taken in batches: each is handled to its end in turn, then what the batch drew goes
 // to the screen in one update before the next batch, so a flood never falls behind.
 bool TApplication::HandleEventBatch() {
-    if (FMainForm == nullptr) {
+    if (FMainForm == nullptr || FEvents == nullptr) {
         return false;
     }
     std::array<SDL_Event, 256> Batch;
-    SDL_PumpEvents();
-    const int Count = SDL_PeepEvents(Batch.data(), static_cast<int>(Batch.size()), SDL_GETEVENT,
-                                     SDL_FIRSTEVENT, SDL_LASTEVENT);
-    if (Count <= 0) {
+    const int Count = FEvents->Take(Batch);
+    if (Count == 0) {
         return false;
     }
     for (int I = 0; I < Count && !FTerminated; ++I) {
@@ -179,6 +179,7 @@ int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
                                            Text, Caption, Flags);
     if (Result != 0) {
         FStaleInput->ModalEnded();
+        FEvents->DropInput();
     }
     return Result;
 }

@@ -9,6 +9,7 @@
 #include "platform/Form.h"
 
 class TStaleInputFilter;
+class TEventQueue;
 
 // The window system failed us: no display, no window.
 class EPlatformError : public std::runtime_error {
@@ -83,6 +84,7 @@ private:
     bool FTerminated = false;
     mutable std::string FExeName;
     std::unique_ptr<TStaleInputFilter> FStaleInput;
+    std::unique_ptr<TEventQueue> FEvents;
 };
 
 extern TApplication* Application;

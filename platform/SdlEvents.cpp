@@ -1,11 +1,13 @@
 #include "platform/SdlEvents.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "platform/Form.h"
 #include "platform/FormWindow.h"
 #include "platform/SdlKeys.h"
+#include "platform/X11Extras.h"
 
 namespace {
 
@@ -181,4 +183,64 @@ bool TStaleInputFilter::Admits(const SDL_Event& Event) {
         return true;
     }
     return Event.key.repeat == 0;
+}
+
+namespace {
+
+// Well below SDL's limit of 65,535, which its own events (and ones pushed from other threads,
+// which this queue does not count) also use.
+constexpr int SdlQueueShare = 32768;
+// A million events is minutes of the fastest mouse while the program could not run; past that
+// the newest are let go rather than memory.
+constexpr std::size_t MaxOverflow = std::size_t{1} << 20;
+
+} // namespace
+
+TEventQueue::TEventQueue() {
+    SDL_SetEventFilter(&TEventQueue::Filter, this);
+}
+
+TEventQueue::~TEventQueue() {
+    SDL_SetEventFilter(nullptr, nullptr);
+}
+
+int TEventQueue::Filter(void* Self, SDL_Event* Event) {
+    if (Event->type == SDL_SYSWMEVENT) {
+        NoteWindowSystemMessage(*Event);
+        return 0;
+    }
+    auto& Queue = *static_cast<TEventQueue*>(Self);
+    // Events pushed from other threads go to SDL's queue, which is safe for them.
+    if (std::this_thread::get_id() != Queue.FPumpThread) {
+        return 1;
+    }
+    if (Queue.FOverflow.empty() && Queue.FInSdl < SdlQueueShare) {
+        ++Queue.FInSdl;
+        return 1;
+    }
+    if (Queue.FOverflow.size() < MaxOverflow) {
+        Queue.FOverflow.push_back(*Event);
+    }
+    return 0;
+}
+
+int TEventQueue::Take(std::span<SDL_Event> Batch) {
+    SDL_PumpEvents();
+    const int Capacity = static_cast<int>(Batch.size());
+    int Count = std::max(
+        0, SDL_PeepEvents(Batch.data(), Capacity, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT));
+    if (Count == Capacity) {
+        FInSdl = std::max(0, FInSdl - Count);
+        return Count;
+    }
+    FInSdl = 0;
+    for (; Count < Capacity && !FOverflow.empty(); ++Count) {
+        Batch[static_cast<std::size_t>(Count)] = FOverflow.front();
+        FOverflow.pop_front();
+    }
+    return Count;
+}
+
+void TEventQueue::DropInput() {
+    std::erase_if(FOverflow, [](const SDL_Event& Event) { return IsInput(Event.type); });
 }

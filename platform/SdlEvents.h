@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <bitset>
+#include <deque>
+#include <span>
+#include <thread>
 
 class TCustomForm;
 
@@ -26,4 +29,30 @@ public:
 private:
     bool FBatchStale = false;
     std::bitset<SDL_NUM_SCANCODES> FHeldAtModalEnd;
+};
+
+// Where the loop takes its events from. SDL's own queue holds at most 65,535 events and drops the
+// rest, and one pump reads all that the window system has: what piled up while the program could
+// not run (stopped, swapped out) would be lost. As SDL's event filter this queue takes over when
+// SDL's fills, keeping the order: SDL's events first, then its own. The window system's messages
+// it reads for their repaint rectangles and keeps out of both.
+class TEventQueue {
+public:
+    TEventQueue();
+    ~TEventQueue();
+    TEventQueue(const TEventQueue&) = delete;
+    TEventQueue& operator=(const TEventQueue&) = delete;
+
+    // Reads the window system, then hands out up to Batch.size() events, oldest first.
+    int Take(std::span<SDL_Event> Batch);
+    // Drops the pointer, button and key events waiting here (a modal box has just closed).
+    void DropInput();
+
+private:
+    static int Filter(void* Self, SDL_Event* Event);
+
+    const std::thread::id FPumpThread = std::this_thread::get_id();
+    // An upper bound of what waits in SDL's queue; exact again whenever it is drained.
+    int FInSdl = 0;
+    std::deque<SDL_Event> FOverflow;
 };

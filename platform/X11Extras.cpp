@@ -18,27 +18,6 @@ bool NativeX11Window(SDL_Window* Target, SDL_SysWMinfo& Info) {
     return SDL_GetWindowWMInfo(Target, &Info) == SDL_TRUE && Info.subsystem == SDL_SYSWM_X11;
 }
 
-// Runs inside SDL's event pump for every event it is about to queue. It takes the window-system
-// messages, keeps the expose rectangles and drops the rest, so they never fill the queue.
-int TakeExposedAreas(void*, SDL_Event* Event) {
-    if (Event->type != SDL_SYSWMEVENT) {
-        return 1;
-    }
-    const SDL_SysWMmsg* Message = Event->syswm.msg;
-    if (Message == nullptr || Message->subsystem != SDL_SYSWM_X11 ||
-        Message->msg.x11.event.type != Expose || Application == nullptr ||
-        Application->MainForm() == nullptr || Application->MainForm()->Window() == nullptr) {
-        return 0;
-    }
-    TFormWindow& Target = *Application->MainForm()->Window();
-    SDL_SysWMinfo Info;
-    const XExposeEvent& Area = Message->msg.x11.event.xexpose;
-    if (NativeX11Window(Target.Handle(), Info) && Info.info.x11.window == Area.window) {
-        Target.NoteExposed({Area.x, Area.y, Area.x + Area.width, Area.y + Area.height});
-    }
-    return 0;
-}
-
 } // namespace
 
 void WatchExposedAreas() {
@@ -46,9 +25,23 @@ void WatchExposedAreas() {
     if (Driver == nullptr || SDL_strcmp(Driver, "x11") != 0) {
         return;
     }
-    SDL_SetEventFilter(TakeExposedAreas, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     Watching = true;
+}
+
+void NoteWindowSystemMessage(const SDL_Event& Event) {
+    const SDL_SysWMmsg* Message = Event.syswm.msg;
+    if (Message == nullptr || Message->subsystem != SDL_SYSWM_X11 ||
+        Message->msg.x11.event.type != Expose || Application == nullptr ||
+        Application->MainForm() == nullptr || Application->MainForm()->Window() == nullptr) {
+        return;
+    }
+    TFormWindow& Target = *Application->MainForm()->Window();
+    SDL_SysWMinfo Info;
+    const XExposeEvent& Area = Message->msg.x11.event.xexpose;
+    if (NativeX11Window(Target.Handle(), Info) && Info.info.x11.window == Area.window) {
+        Target.NoteExposed({Area.x, Area.y, Area.x + Area.width, Area.y + Area.height});
+    }
 }
 
 bool ExposedAreasKnown() {

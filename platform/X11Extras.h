@@ -8,13 +8,17 @@
 #include "platform/Graphics.h"
 
 struct SDL_Window;
+union SDL_Event;
 class TFormWindow;
 
 // What SDL does not give us on X11. Elsewhere these do nothing and report so.
 
-// Reports the rectangles of each window-system repaint request to the window it concerns, so
-// only those parts are repainted.
+// Asks SDL for the window system's own messages, which carry the rectangles of each repaint
+// request, so that only those parts are repainted.
 void WatchExposedAreas();
+// Reports the rectangles a window-system message (an SDL_SYSWMEVENT) holds to the window it
+// concerns.
+void NoteWindowSystemMessage(const SDL_Event& Event);
 // Whether repaint requests come with their rectangles; without, a request means the whole window.
 bool ExposedAreasKnown();
 

@@ -1,6 +1,8 @@
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -133,6 +135,23 @@ TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
         Missing += !(At(X, Y) == clWhite && At(X, Y - 10) == clBlack && At(X, Y - 11) == clBtnFace);
     }
     EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
+}
+
+// Far more motions piled up than SDL's own queue holds (65,535), as when the program could not
+// run for a while: the last still arrives.
+TEST(Trail, AFloodBeyondSdlsQueueLosesNothing) {
+    TXServer Server;
+    Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    kill(Pimzel.Process().Pid(), SIGSTOP);
+    for (int I = 0; I < 100000; ++I) {
+        Server.MoveTo(100 + I % 2, 100, false);
+    }
+    Server.MoveTo(600, 400, false);
+    XSync(Server.Connection(), False);
+    kill(Pimzel.Process().Pid(), SIGCONT);
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(600, 400) == clWhite; }, 30s));
 }
 
 TEST(Repaint, UncoveringErasesTheCirclesThere) {
