@@ -1,6 +1,6 @@
-// Shows the message box over a window of its own, as the program does, and prints how it ended:
-// "<result> <closed at> <events forwarded>". Arguments: the text and the caption. A SIGTERM ends
-// the box through its interrupt.
+// Shows the message box over a window of its own ("Owner"), as the program does, and tells on
+// stderr how it ended: "closed <result> <closed at> <events forwarded> <who has the keyboard>".
+// Arguments: the text and the caption. A SIGTERM ends the box through its interrupt.
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -57,8 +57,8 @@ int main(int Count, char** Arguments) {
     Window Focus = None;
     int RevertTo = 0;
     XGetInputFocus(Connection, &Focus, &RevertTo);
-    std::printf("%d %lu %d %s\n", Result.Result, Result.ClosedAt, Forwarded,
-                Focus == Owner ? "owner-focused" : "owner-unfocused");
+    std::fprintf(stderr, "closed %d %lu %d %s\n", Result.Result, Result.ClosedAt, Forwarded,
+                 Focus == Owner ? "owner" : "elsewhere");
     XCloseDisplay(Connection);
     return 0;
 }
