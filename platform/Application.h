@@ -1,24 +1,14 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "platform/Component.h"
 #include "platform/Form.h"
-
-class TStaleInputFilter;
-class TEventQueue;
-
-// The window system failed us: no display, no window.
-class EPlatformError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Ends the process for a failure nothing can recover from: one line on stderr, exit status 1.
-[[noreturn]] void FatalError(std::string_view Reason);
+#include "platform/ModalInput.h"
+#include "platform/PlatformError.h"
+#include "platform/WindowRegistry.h"
+#include "platform/WindowSystem.h"
 
 class TApplication : public TComponent {
 public:
@@ -26,8 +16,10 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Connects to the window system; fatal if there is no display.
+    // Connects to the desktop's window system; fatal if there is none.
     void Initialize();
+    // Runs on the window system given (a test's, say) instead.
+    void Initialize(std::unique_ptr<TWindowSystem> WindowSystem);
 
     // Creates a form owned by the application and stores it in Reference before its OnCreate
     // runs. The first form created is the main form.
@@ -51,6 +43,10 @@ public:
     bool Terminated() const { return FTerminated; }
 
     TCustomForm* MainForm() const { return FMainForm; }
+    // Where forms make their windows; throws EPlatformError before Initialize.
+    TWindowSystem& WindowSystem() const;
+    // The forms' windows, by id.
+    TWindowRegistry& Windows() { return FWindows; }
     // The running executable's full path.
     const std::string& ExeName() const;
     // The name shown for the application: the executable's name.
@@ -77,14 +73,15 @@ private:
     // Handles up to one batch of queued events and shows what they drew; false if none were
     // queued.
     bool HandleEventBatch();
+    void Dispatch(const TWindowEvent& Event);
 
     TApplication* FPrevious;
     TCustomForm* FMainForm = nullptr;
-    bool FInitialized = false;
     bool FTerminated = false;
     mutable std::string FExeName;
-    std::unique_ptr<TStaleInputFilter> FStaleInput;
-    std::unique_ptr<TEventQueue> FEvents;
+    std::unique_ptr<TWindowSystem> FWindowSystem;
+    TWindowRegistry FWindows;
+    TModalInputFilter FModalInput;
 };
 
 extern TApplication* Application;

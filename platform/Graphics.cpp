@@ -70,14 +70,21 @@ void TDirtyRegion::Add(const TRect& Rect) {
     FRects.assign(1, Bounds);
 }
 
-TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage) {
-    SetSurface(Surface, Damage);
+void TSurfaceDevice::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+    const std::uint32_t Pixel = FSurface.Format.Pack(Color);
+    for (const TRowSpan& Span : Spans) {
+        FillRow(FSurface, Span.Y, Span.First, Span.Last, Pixel);
+    }
 }
 
-void TCanvas::SetSurface(const TPixelSurface& Surface, TDirtyRegion* Damage) {
-    FSurface = Surface;
-    FDamage = Damage;
+void TSurfaceDevice::Changed(const TRect& Area) {
+    if (FDamage != nullptr) {
+        FDamage->Add(Area);
+    }
 }
+
+TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage)
+    : FOwnSurface(Surface, Damage), FDevice(&FOwnSurface) {}
 
 // A pixel belongs to the ellipse when its centre lies inside the ellipse that touches the box's
 // four sides. It belongs to the outline when one of its four neighbours does not, so the outline
@@ -110,15 +117,32 @@ void TCanvas::ComputeSpans(int Width, int Height) {
     }
 }
 
+void TCanvas::AddSpan(std::vector<TRowSpan>& Spans, int Y, int First, int Last) const {
+    const TRect Bounds = FDevice->Bounds();
+    First = std::max(First, Bounds.Left);
+    Last = std::min(Last, Bounds.Right - 1);
+    if (First <= Last) {
+        Spans.push_back({Y, First, Last});
+    }
+}
+
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
+    if (FDevice == nullptr) {
+        return;
+    }
     if (X2 < X1) {
         std::swap(X1, X2);
     }
     if (Y2 < Y1) {
         std::swap(Y1, Y2);
     }
+    const int Scale = FDevice->Scale();
+    X1 *= Scale;
+    Y1 *= Scale;
+    X2 *= Scale;
+    Y2 *= Scale;
     const TRect Box{X1, Y1, X2, Y2};
-    const TRect Visible = Intersect(Box, FSurface.Bounds());
+    const TRect Visible = Intersect(Box, FDevice->Bounds());
     if (Box.IsEmpty() || Visible.IsEmpty()) {
         return;
     }
@@ -126,22 +150,22 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
         static_cast<std::size_t>(Box.Height()) != FOutlineSpans.size()) {
         ComputeSpans(Box.Width(), Box.Height());
     }
-    const std::uint32_t PenPixel = FSurface.Format.Pack(Pen.Color);
-    const std::uint32_t BrushPixel = FSurface.Format.Pack(Brush.Color);
+    FPenRows.clear();
+    FBrushRows.clear();
     for (int Y = Visible.Top; Y < Visible.Bottom; ++Y) {
         const auto Row = static_cast<std::size_t>(Y - Box.Top);
         const TSpan Outline = FOutlineSpans[Row];
         const TSpan Inside = FInsideSpans[Row];
-        // Each pixel is written once: the pen's ends of the row around the brush's middle.
+        // Each pixel is covered once: the pen's ends of the row around the brush's middle.
         if (Inside.First > Inside.Last) {
-            FillRow(FSurface, Y, X1 + Outline.First, X1 + Outline.Last, PenPixel);
+            AddSpan(FPenRows, Y, X1 + Outline.First, X1 + Outline.Last);
             continue;
         }
-        FillRow(FSurface, Y, X1 + Outline.First, X1 + Inside.First - 1, PenPixel);
-        FillRow(FSurface, Y, X1 + Inside.First, X1 + Inside.Last, BrushPixel);
-        FillRow(FSurface, Y, X1 + Inside.Last + 1, X1 + Outline.Last, PenPixel);
+        AddSpan(FPenRows, Y, X1 + Outline.First, X1 + Inside.First - 1);
+        AddSpan(FBrushRows, Y, X1 + Inside.First, X1 + Inside.Last);
+        AddSpan(FPenRows, Y, X1 + Inside.Last + 1, X1 + Outline.Last);
     }
-    if (FDamage != nullptr) {
-        FDamage->Add(Visible);
-    }
+    FDevice->FillSpans(Pen.Color, FPenRows);
+    FDevice->FillSpans(Brush.Color, FBrushRows);
+    FDevice->Changed(Visible);
 }

@@ -88,6 +88,46 @@ private:
     std::vector<TRect> FRects;
 };
 
+// Rows of pixels of one colour: Y, and First to Last, both included.
+struct TRowSpan {
+    int Y = 0;
+    int First = 0;
+    int Last = 0;
+};
+
+// What a canvas draws on: a window on the window system's side, or pixels in memory. The canvas
+// rasterises (the one definition of which pixels a shape covers) in device pixels and hands over
+// its rows, clipped to Bounds(), a colour at a time.
+class TPaintDevice {
+public:
+    virtual ~TPaintDevice() = default;
+
+    virtual TRect Bounds() const = 0;
+    // Device pixels to a logical pixel: above 1 on a high-resolution output that says so.
+    virtual int Scale() const { return 1; }
+    virtual void FillSpans(TColor Color, std::span<const TRowSpan> Spans) = 0;
+    // A shape just drawn changed at most Area.
+    virtual void Changed(const TRect& Area) { static_cast<void>(Area); }
+};
+
+// Draws into pixels in memory, recording what changed in Damage if there is one.
+class TSurfaceDevice : public TPaintDevice {
+public:
+    TSurfaceDevice() = default;
+    explicit TSurfaceDevice(const TPixelSurface& Surface, TDirtyRegion* Damage = nullptr)
+        : FSurface(Surface), FDamage(Damage) {}
+
+    const TPixelSurface& Surface() const { return FSurface; }
+
+    TRect Bounds() const override { return FSurface.Bounds(); }
+    void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
+    void Changed(const TRect& Area) override;
+
+private:
+    TPixelSurface FSurface;
+    TDirtyRegion* FDamage = nullptr;
+};
+
 // The pen draws outlines one pixel wide and solid, its colour replacing the pixels it covers.
 struct TPen {
     TColor Color = clBlack;
@@ -101,17 +141,18 @@ struct TBrush {
 class TCanvas : public TObject {
 public:
     TCanvas() = default;
+    // Draws into Surface, recording what changed in Damage.
     explicit TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage = nullptr);
 
     TPen Pen;
     TBrush Brush;
 
     // The ellipse inscribed in the box from (X1, Y1) up to but not including (X2, Y2): outlined
-    // with the pen, filled with the brush, cut off where it leaves the surface.
+    // with the pen, filled with the brush, cut off where it leaves the device.
     void Ellipse(int X1, int Y1, int X2, int Y2);
 
 protected:
-    void SetSurface(const TPixelSurface& Surface, TDirtyRegion* Damage);
+    void SetDevice(TPaintDevice* Device) { FDevice = Device; }
 
 private:
     // The pixels of one row of an ellipse, both ends included, relative to its box.
@@ -120,20 +161,21 @@ private:
         int Last;
     };
     void ComputeSpans(int Width, int Height);
+    void AddSpan(std::vector<TRowSpan>& Spans, int Y, int First, int Last) const;
 
-    TPixelSurface FSurface;
-    TDirtyRegion* FDamage = nullptr;
+    TSurfaceDevice FOwnSurface;
+    TPaintDevice* FDevice = nullptr;
     // Outline and inside of the last ellipse size drawn; a trail repeats one size.
     int FSpansWidth = 0;
     std::vector<TSpan> FOutlineSpans;
     std::vector<TSpan> FInsideSpans;
+    // The rows of the ellipse being drawn, per colour; kept to draw the next without allocating.
+    std::vector<TRowSpan> FPenRows;
+    std::vector<TRowSpan> FBrushRows;
 };
 
-// The canvas of a window: draws into the window's own surface and records what it changed, so
-// the window can show exactly that.
+// The canvas of a window: draws on the window's paint device.
 class TControlCanvas : public TCanvas {
 public:
-    void Attach(const TPixelSurface& Surface, TDirtyRegion& Damage) {
-        SetSurface(Surface, &Damage);
-    }
+    void Attach(TPaintDevice& Device) { SetDevice(&Device); }
 };

@@ -3,7 +3,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -11,8 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +22,8 @@ namespace {
 constexpr double FontPoints = 10;
 // Where no window manager frames the box, its own border sets it apart from the window under it.
 constexpr TColor BorderColor{128, 128, 128};
-constexpr double DefaultDpi = 96;
+// The resolution a logical pixel is a device pixel at.
+constexpr double LogicalDpi = 96;
 
 // Events handled in one go before the interrupt is looked at again.
 constexpr int EventBatch = 256;
@@ -49,9 +47,10 @@ enum TAtom : std::size_t {
     AtomCount
 };
 
-class TAtoms {
+// The atoms of a dialog, on top of those the connection knows.
+class TBoxAtoms {
 public:
-    explicit TAtoms(Display* Connection) {
+    explicit TBoxAtoms(Display* Connection) {
         std::array<char*, AtomCount> Names{
             const_cast<char*>("WM_PROTOCOLS"),
             const_cast<char*>("WM_DELETE_WINDOW"),
@@ -77,34 +76,12 @@ private:
     std::array<Atom, AtomCount> FAtoms{};
 };
 
-// The resolution the desktop asks fonts to be drawn at: its Xft.dpi resource, as every Xft and
-// GTK program reads it.
-double DesktopDpi(Display* Connection) {
-    const char* Resources = XResourceManagerString(Connection);
-    if (Resources == nullptr) {
-        return DefaultDpi;
-    }
-    XrmInitialize();
-    const XrmDatabase Database = XrmGetStringDatabase(Resources);
-    char* Type = nullptr;
-    XrmValue Value{};
-    double Dpi = DefaultDpi;
-    if (XrmGetResource(Database, "Xft.dpi", "Xft.Dpi", &Type, &Value) && Value.addr != nullptr) {
-        const double Given = std::strtod(Value.addr, nullptr);
-        if (Given >= 48 && Given <= 960) {
-            Dpi = Given;
-        }
-    }
-    XrmDestroyDatabase(Database);
-    return Dpi;
-}
-
 // The desktop's sans-serif font; fontconfig starts with the first box that asks for it.
-XftFont* OpenFont(Display* Connection, double Dpi) {
+XftFont* OpenFont(Display* Connection, int Dpi) {
     FcPattern* Pattern = FcPatternCreate();
     FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddDouble(Pattern, FC_SIZE, FontPoints);
-    FcPatternAddDouble(Pattern, FC_DPI, Dpi);
+    FcPatternAddDouble(Pattern, FC_DPI, static_cast<double>(Dpi));
     FcResult Result = FcResultNoMatch;
     FcPattern* Match = XftFontMatch(Connection, DefaultScreen(Connection), Pattern, &Result);
     FcPatternDestroy(Pattern);
@@ -149,7 +126,7 @@ std::optional<Window> WindowProperty(Display* Connection, Window Holder, Atom Pr
 }
 
 // An EWMH window manager says so on the root window and on a window of its own.
-bool WindowManagerRuns(Display* Connection, const TAtoms& Atoms) {
+bool WindowManagerRuns(Display* Connection, const TBoxAtoms& Atoms) {
     const std::optional<Window> Check =
         WindowProperty(Connection, DefaultRootWindow(Connection), Atoms[_NET_SUPPORTING_WM_CHECK]);
     return Check && WindowProperty(Connection, *Check, Atoms[_NET_SUPPORTING_WM_CHECK]) == Check;
@@ -196,7 +173,7 @@ private:
     Display* FConnection;
     Window FOwner;
     XftFont* FFont;
-    TAtoms FAtoms;
+    TBoxAtoms FAtoms;
     TMessageBoxLayout FLayout;
     bool FWindowManager;
     Visual* FVisual;
@@ -350,7 +327,7 @@ Time TMessageBoxWindow::ServerTime() {
 
 TMessageBoxResult TMessageBoxWindow::Run(int InterruptFd,
                                          const std::function<void(XEvent&)>& Forward) {
-    FResult.ClosedAt = FOpenedAt;
+    FResult.ClosedAt = static_cast<TEventTime>(FOpenedAt);
     while (!FDone) {
         int Handled = 0;
         for (; Handled < EventBatch && !FDone && XPending(FConnection) > 0; ++Handled) {
@@ -512,7 +489,7 @@ void TMessageBoxWindow::Paint() {
 
 void TMessageBoxWindow::Close(int Result, Time At) {
     FDone = true;
-    FResult = {Result, At};
+    FResult = {Result, static_cast<TEventTime>(At)};
 }
 
 bool TMessageBoxWindow::OnButton(int X, int Y) const {
@@ -537,22 +514,21 @@ const XftColor& TMessageBoxWindow::Color(TColor Wanted) {
 
 } // namespace
 
-TMessageBoxResult RunMessageBox(Display* Connection, Window Owner, std::string_view Text,
-                                std::string_view Caption, int InterruptFd,
+TMessageBoxResult RunMessageBox(const TX11Connection& Connection, Window Owner,
+                                std::string_view Text, std::string_view Caption, int InterruptFd,
                                 const std::function<void(XEvent&)>& Forward) {
-    const double Dpi = DesktopDpi(Connection);
-    XftFont* Face = OpenFont(Connection, Dpi);
+    Display* Server = Connection.Handle();
+    const int Dpi = Connection.Dpi();
+    XftFont* Face = OpenFont(Server, Dpi);
     if (Face == nullptr) {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(Caption.size()), Caption.data(),
-                     static_cast<int>(Text.size()), Text.data());
-        return {};
+        return WriteMessageToStderr(Text, Caption);
     }
-    XkbSetDetectableAutoRepeat(Connection, True, nullptr);
+    XkbSetDetectableAutoRepeat(Server, True, nullptr);
     TMessageBoxResult Result;
     {
-        TMessageBoxWindow Box(Connection, Owner, Face, Dpi / DefaultDpi, Text, Caption);
+        TMessageBoxWindow Box(Server, Owner, Face, Dpi / LogicalDpi, Text, Caption);
         Result = Box.Run(InterruptFd, Forward);
     }
-    XftFontClose(Connection, Face);
+    XftFontClose(Server, Face);
     return Result;
 }

@@ -5,17 +5,13 @@
 #include <functional>
 #include <string_view>
 
-// How a message box ended: the button (0 where no box could be shown) and the X server's time
-// of the action that closed it.
-struct TMessageBoxResult {
-    int Result = 0;
-    Time ClosedAt = 0;
-};
+#include "platform/WindowSystem.h"
+#include "platform/x11/Connection.h"
 
 // Shows a message box with one OK button over Owner (None: the screen's middle) and runs its
 // modal loop until the user closes it: IDOK. Events for other windows go to Forward as they
 // come. InterruptFd (-1: none) becoming readable ends the box with 0, its data left unread.
 // Where no font can be opened the message goes to stderr instead, and the result is 0.
-TMessageBoxResult RunMessageBox(Display* Connection, Window Owner, std::string_view Text,
-                                std::string_view Caption, int InterruptFd,
+TMessageBoxResult RunMessageBox(const TX11Connection& Connection, Window Owner,
+                                std::string_view Text, std::string_view Caption, int InterruptFd,
                                 const std::function<void(XEvent&)>& Forward);

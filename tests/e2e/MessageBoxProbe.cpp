@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/Graphics.h"
+#include "platform/x11/Connection.h"
 #include "platform/x11/MessageBoxWindow.h"
 
 namespace {
@@ -19,10 +21,6 @@ void Interrupt(int) {
     static_cast<void>(write(InterruptPipe[1], &Byte, 1));
 }
 
-int IgnoreError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 } // namespace
 
 int main(int Count, char** Arguments) {
@@ -30,13 +28,13 @@ int main(int Count, char** Arguments) {
         std::fprintf(stderr, "usage: %s TEXT CAPTION\n", Arguments[0]);
         return 2;
     }
-    Display* Connection = XOpenDisplay(nullptr);
-    if (Connection == nullptr || pipe(InterruptPipe) != 0) {
-        std::fprintf(stderr, "no display\n");
+    const char* DisplayName = std::getenv("DISPLAY");
+    const TX11Connection Server(DisplayName != nullptr ? DisplayName : "");
+    Display* Connection = Server.Handle();
+    if (pipe(InterruptPipe) != 0) {
         return 1;
     }
     signal(SIGTERM, Interrupt);
-    XSetErrorHandler(IgnoreError);
     const int ScreenNumber = DefaultScreen(Connection);
     const Window Owner =
         XCreateSimpleWindow(Connection, RootWindow(Connection, ScreenNumber), 0, 0,
@@ -52,13 +50,12 @@ int main(int Count, char** Arguments) {
 
     int Forwarded = 0;
     const TMessageBoxResult Result =
-        RunMessageBox(Connection, Owner, Arguments[1], Arguments[2], InterruptPipe[0],
+        RunMessageBox(Server, Owner, Arguments[1], Arguments[2], InterruptPipe[0],
                       [&Forwarded](XEvent&) { ++Forwarded; });
     Window Focus = None;
     int RevertTo = 0;
     XGetInputFocus(Connection, &Focus, &RevertTo);
-    std::fprintf(stderr, "closed %d %lu %d %s\n", Result.Result, Result.ClosedAt, Forwarded,
+    std::fprintf(stderr, "closed %d %u %d %s\n", Result.Result, Result.ClosedAt, Forwarded,
                  Focus == Owner ? "owner" : "elsewhere");
-    XCloseDisplay(Connection);
     return 0;
 }
