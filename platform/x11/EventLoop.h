@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "platform/DoubleClicks.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowEvent.h"
 #include "platform/x11/Connection.h"
@@ -32,11 +33,6 @@ private:
     const TX11Windows& FWindows;
     TX11Keyboard FKeyboard;
     TQuitSignals FQuitSignals;
-    // The last press, which the next one may make a double click.
-    struct TPress {
-        unsigned Button = 0;
-        Time At = 0;
-        int X = 0;
-        int Y = 0;
-    } FLastPress;
+    // X reports single presses only.
+    TDoubleClicks FDoubleClicks;
 };

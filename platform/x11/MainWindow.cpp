@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/PlatformError.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/WindowProperties.h"
 
@@ -59,9 +58,6 @@ TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
         XCreateWindow(Server, Connection.Root(), Area.Left, Area.Top, static_cast<unsigned>(FWidth),
                       static_cast<unsigned>(FHeight), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWBitGravity | CWEventMask, &Attributes);
-    if (FHandle == 0) {
-        throw EPlatformError("cannot make a window");
-    }
     SetWindowProperties(Connection, FHandle, Settings, Area, FullScreen);
     FWindows.push_back(this);
 }
