@@ -35,7 +35,9 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The message box's font needs no word here: fontconfig's own package depends on one.
+# The message box draws its text in a TrueType font found through fontconfig; fontconfig itself
+# pulls in no font.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 # The theme's bell is the sound played for a name that cannot be; without it a built-in tone is.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS sound-theme-freedesktop)
 find_program(PIMZEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -43,8 +45,9 @@ if(PIMZEL_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libx11-6, libxft2, libfontconfig1, \
-libsdl2-2.0-0, libsdl2-mixer-2.0-0")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+           ", libc6, libstdc++6, libx11-6, libxrandr2, libxinerama1, libsdl2-2.0-0"
+           ", libsdl2-mixer-2.0-0")
 endif()
 
 include(CPack)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -176,20 +175,13 @@ bool TX11EventLoop::TranslateButton(const XButtonEvent& Event, TWindowEvent& Out
     }
     TShiftState Shift = FKeyboard.Shift(Event.state);
     Shift << HeldFor(*Button);
-    const bool Double = FLastPress.Button == Event.button &&
-                        Event.time - FLastPress.At <= DoubleClickTime &&
-                        std::abs(Event.x - FLastPress.X) <= DoubleClickDistance &&
-                        std::abs(Event.y - FLastPress.Y) <= DoubleClickDistance;
-    if (Double) {
+    const auto PressedAt = static_cast<TEventTime>(Event.time);
+    if (FDoubleClicks.Press(*Button, PressedAt, Event.x, Event.y)) {
         Shift << ssDouble;
-        // A third press begins the next pair.
-        FLastPress = {};
-    } else {
-        FLastPress = {Event.button, Event.time, Event.x, Event.y};
     }
     Out = {.Kind = TWindowEventKind::MouseDown,
            .Window = static_cast<TWindowId>(Event.window),
-           .Time = static_cast<TEventTime>(Event.time),
+           .Time = PressedAt,
            .Shift = Shift,
            .X = Event.x,
            .Y = Event.y,

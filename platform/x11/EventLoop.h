@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/DoubleClicks.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowEvent.h"
 #include "platform/x11/Connection.h"
@@ -41,11 +42,6 @@ private:
     TX11Keyboard FKeyboard;
     TQuitSignals FQuitSignals;
     std::vector<TWindowEvent> FHeld;
-    // The last press, which the next one may make a double click.
-    struct TPress {
-        unsigned Button = 0;
-        Time At = 0;
-        int X = 0;
-        int Y = 0;
-    } FLastPress;
+    // X reports single presses only.
+    TDoubleClicks FDoubleClicks;
 };
