@@ -1,0 +1,158 @@
+#include "platform/x11/Keyboard.h"
+
+#include <X11/keysym.h>
+
+#include <cstring>
+#include <utility>
+
+#include "platform/VirtualKeys.h"
+
+namespace {
+
+// The modifier that one of Keysyms is on, or 0: any of the map's eight, Shift to Mod5.
+unsigned ModifierHolding(Display* Connection, std::initializer_list<KeySym> Keysyms) {
+    XModifierKeymap* Modifiers = XGetModifierMapping(Connection);
+    if (Modifiers == nullptr) {
+        return 0;
+    }
+    int MinCode = 0;
+    int MaxCode = 0;
+    XDisplayKeycodes(Connection, &MinCode, &MaxCode);
+    int PerCode = 0;
+    KeySym* Map = XGetKeyboardMapping(Connection, static_cast<KeyCode>(MinCode),
+                                      MaxCode - MinCode + 1, &PerCode);
+    unsigned Found = 0;
+    for (int Modifier = 0; Modifier < 8 && Found == 0 && Map != nullptr; ++Modifier) {
+        for (int Slot = 0; Slot < Modifiers->max_keypermod && Found == 0; ++Slot) {
+            const int Code = Modifiers->modifiermap[Modifier * Modifiers->max_keypermod + Slot];
+            if (Code < MinCode || Code > MaxCode) {
+                continue;
+            }
+            const KeySym* OnKey = Map + (Code - MinCode) * PerCode;
+            for (int Level = 0; Level < PerCode && Found == 0; ++Level) {
+                for (const KeySym Wanted : Keysyms) {
+                    Found = OnKey[Level] == Wanted ? 1u << Modifier : Found;
+                }
+            }
+        }
+    }
+    XFree(Map);
+    XFreeModifiermap(Modifiers);
+    return Found;
+}
+
+} // namespace
+
+TX11Keyboard::TX11Keyboard(Display* Connection) : FConnection(Connection) {
+    Bool Supported = False;
+    FDetectableAutoRepeat =
+        XkbSetDetectableAutoRepeat(FConnection, True, &Supported) != 0 && Supported != 0;
+    // Xlib tells of a new layout (a MappingNotify) only once it holds a keyboard map of its own,
+    // which it fetches on the first lookup.
+    XkbKeycodeToKeysym(FConnection, 0, 0, 0);
+    ReadModifiers();
+    ReadKeyNames();
+    FocusGained();
+}
+
+TX11Keyboard::~TX11Keyboard() {
+    if (FKeyNames != nullptr) {
+        XkbFreeKeyboard(FKeyNames, 0, True);
+    }
+}
+
+void TX11Keyboard::ReadModifiers() {
+    // Alt is wherever the map puts it: Mod1 by custom, but nothing holds a server to that.
+    FAltMask = ModifierHolding(FConnection, {XK_Alt_L, XK_Alt_R});
+    if (FAltMask == 0) {
+        FAltMask = ModifierHolding(FConnection, {XK_Meta_L, XK_Meta_R});
+    }
+    FNumLockMask = ModifierHolding(FConnection, {XK_Num_Lock});
+}
+
+void TX11Keyboard::ReadKeyNames() {
+    if (FKeyNames != nullptr) {
+        XkbFreeKeyboard(FKeyNames, 0, True);
+    }
+    FKeyNames = XkbGetMap(FConnection, 0, XkbUseCoreKbd);
+    if (FKeyNames != nullptr && XkbGetNames(FConnection, XkbKeyNamesMask, FKeyNames) != Success) {
+        XkbFreeKeyboard(FKeyNames, 0, True);
+        FKeyNames = nullptr;
+    }
+}
+
+std::string_view TX11Keyboard::KeyName(KeyCode Code) const {
+    if (FKeyNames == nullptr || FKeyNames->names == nullptr || FKeyNames->names->keys == nullptr ||
+        Code < FKeyNames->min_key_code || Code > FKeyNames->max_key_code) {
+        return {};
+    }
+    const char* Name = FKeyNames->names->keys[Code].name;
+    return {Name, strnlen(Name, XkbKeyNameLength)};
+}
+
+Word TX11Keyboard::VirtualKey(const XKeyEvent& Event) const {
+    const auto Code = static_cast<KeyCode>(Event.keycode);
+    // The key as it is in the event's group, with none of the modifiers that pick another
+    // symbol on it (Shift, AltGr) but Num Lock, which makes the keypad's keys digits.
+    const unsigned Plain =
+        XkbBuildCoreState(Event.state & FNumLockMask, XkbGroupForCoreState(Event.state));
+    KeySym Keysym = NoSymbol;
+    KeySym Shifted = NoSymbol;
+    unsigned Consumed = 0;
+    XkbLookupKeySym(FConnection, Code, Plain, &Consumed, &Keysym);
+    XkbLookupKeySym(FConnection, Code, Plain | ShiftMask, &Consumed, &Shifted);
+    std::array<std::uint32_t, XkbNumKbdGroups> GroupKeysyms{};
+    for (int Group = 0; Group < XkbNumKbdGroups; ++Group) {
+        GroupKeysyms[static_cast<std::size_t>(Group)] =
+            static_cast<std::uint32_t>(XkbKeycodeToKeysym(FConnection, Code, Group, 0));
+    }
+    return VirtualKeyFor(TKeyLayout{static_cast<std::uint32_t>(Keysym),
+                                    static_cast<std::uint32_t>(Shifted), GroupKeysyms,
+                                    KeyName(Code)});
+}
+
+TShiftState TX11Keyboard::Shift(unsigned State) const {
+    const std::pair<unsigned, TShiftStateItem> Held[] = {
+        {ShiftMask, ssShift},  {ControlMask, ssCtrl},   {FAltMask, ssAlt},
+        {Button1Mask, ssLeft}, {Button2Mask, ssMiddle}, {Button3Mask, ssRight},
+    };
+    TShiftState Shift;
+    for (const auto& [Bits, Item] : Held) {
+        if ((State & Bits) != 0) {
+            Shift << Item;
+        }
+    }
+    return Shift;
+}
+
+bool TX11Keyboard::IsRepeat(const XKeyEvent& Event) {
+    const auto Code = static_cast<std::size_t>(Event.keycode) % FDown.size();
+    if (Event.type == KeyRelease) {
+        FDown.reset(Code);
+        FReleasedAt[Code] = Event.time;
+        return false;
+    }
+    // Without detectable auto-repeat, a repeat comes as a release and a press at one instant.
+    const bool Repeat =
+        FDown.test(Code) || (!FDetectableAutoRepeat && FReleasedAt[Code] == Event.time);
+    FDown.set(Code);
+    return Repeat;
+}
+
+void TX11Keyboard::MappingChanged(XMappingEvent& Event) {
+    XRefreshKeyboardMapping(&Event);
+    if (Event.request == MappingKeyboard || Event.request == MappingModifier) {
+        ReadModifiers();
+    }
+    if (Event.request == MappingKeyboard) {
+        ReadKeyNames();
+    }
+}
+
+void TX11Keyboard::FocusGained() {
+    char Keys[32] = {};
+    XQueryKeymap(FConnection, Keys);
+    for (std::size_t Code = 0; Code < FDown.size(); ++Code) {
+        FDown.set(Code, (static_cast<unsigned char>(Keys[Code / 8]) >> (Code % 8) & 1) != 0);
+    }
+}
