@@ -2,6 +2,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -9,37 +10,54 @@
 
 namespace {
 
-// The modifier that one of Keysyms is on, or 0: any of the map's eight, Shift to Mod5.
-unsigned ModifierHolding(Display* Connection, std::initializer_list<KeySym> Keysyms) {
-    XModifierKeymap* Modifiers = XGetModifierMapping(Connection);
-    if (Modifiers == nullptr) {
-        return 0;
+// The server's modifier map, with the keysyms of each key on it.
+class TModifierMap {
+public:
+    explicit TModifierMap(Display* Connection) : FModifiers(XGetModifierMapping(Connection)) {
+        XDisplayKeycodes(Connection, &FMinCode, &FMaxCode);
+        FKeysyms = XGetKeyboardMapping(Connection, static_cast<KeyCode>(FMinCode),
+                                       FMaxCode - FMinCode + 1, &FPerCode);
     }
-    int MinCode = 0;
-    int MaxCode = 0;
-    XDisplayKeycodes(Connection, &MinCode, &MaxCode);
-    int PerCode = 0;
-    KeySym* Map = XGetKeyboardMapping(Connection, static_cast<KeyCode>(MinCode),
-                                      MaxCode - MinCode + 1, &PerCode);
-    unsigned Found = 0;
-    for (int Modifier = 0; Modifier < 8 && Found == 0 && Map != nullptr; ++Modifier) {
-        for (int Slot = 0; Slot < Modifiers->max_keypermod && Found == 0; ++Slot) {
-            const int Code = Modifiers->modifiermap[Modifier * Modifiers->max_keypermod + Slot];
-            if (Code < MinCode || Code > MaxCode) {
-                continue;
-            }
-            const KeySym* OnKey = Map + (Code - MinCode) * PerCode;
-            for (int Level = 0; Level < PerCode && Found == 0; ++Level) {
-                for (const KeySym Wanted : Keysyms) {
-                    Found = OnKey[Level] == Wanted ? 1u << Modifier : Found;
+    ~TModifierMap() {
+        XFree(FKeysyms);
+        if (FModifiers != nullptr) {
+            XFreeModifiermap(FModifiers);
+        }
+    }
+    TModifierMap(const TModifierMap&) = delete;
+    TModifierMap& operator=(const TModifierMap&) = delete;
+
+    // The mask of the first modifier (Shift to Mod5) a key with one of Keysyms is on, or 0.
+    unsigned Holding(std::initializer_list<KeySym> Keysyms) const {
+        if (FModifiers == nullptr || FKeysyms == nullptr) {
+            return 0;
+        }
+        const int PerModifier = FModifiers->max_keypermod;
+        for (int Modifier = 0; Modifier < 8; ++Modifier) {
+            for (int Slot = 0; Slot < PerModifier; ++Slot) {
+                const int Code = FModifiers->modifiermap[Modifier * PerModifier + Slot];
+                if (Code >= FMinCode && Code <= FMaxCode && Carries(Code, Keysyms)) {
+                    return 1u << Modifier;
                 }
             }
         }
+        return 0;
     }
-    XFree(Map);
-    XFreeModifiermap(Modifiers);
-    return Found;
-}
+
+private:
+    bool Carries(int Code, std::initializer_list<KeySym> Keysyms) const {
+        const KeySym* OnKey = FKeysyms + (Code - FMinCode) * FPerCode;
+        return std::any_of(OnKey, OnKey + FPerCode, [Keysyms](KeySym Each) {
+            return std::find(Keysyms.begin(), Keysyms.end(), Each) != Keysyms.end();
+        });
+    }
+
+    XModifierKeymap* FModifiers;
+    int FMinCode = 0;
+    int FMaxCode = 0;
+    int FPerCode = 0;
+    KeySym* FKeysyms = nullptr;
+};
 
 } // namespace
 
@@ -63,11 +81,12 @@ TX11Keyboard::~TX11Keyboard() {
 
 void TX11Keyboard::ReadModifiers() {
     // Alt is wherever the map puts it: Mod1 by custom, but nothing holds a server to that.
-    FAltMask = ModifierHolding(FConnection, {XK_Alt_L, XK_Alt_R});
+    const TModifierMap Modifiers(FConnection);
+    FAltMask = Modifiers.Holding({XK_Alt_L, XK_Alt_R});
     if (FAltMask == 0) {
-        FAltMask = ModifierHolding(FConnection, {XK_Meta_L, XK_Meta_R});
+        FAltMask = Modifiers.Holding({XK_Meta_L, XK_Meta_R});
     }
-    FNumLockMask = ModifierHolding(FConnection, {XK_Num_Lock});
+    FNumLockMask = Modifiers.Holding({XK_Num_Lock});
 }
 
 void TX11Keyboard::ReadKeyNames() {
