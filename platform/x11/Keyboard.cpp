@@ -70,7 +70,6 @@ TX11Keyboard::TX11Keyboard(Display* Connection) : FConnection(Connection) {
     XkbKeycodeToKeysym(FConnection, 0, 0, 0);
     ReadModifiers();
     ReadKeyNames();
-    FocusGained();
 }
 
 TX11Keyboard::~TX11Keyboard() {
@@ -169,9 +168,13 @@ void TX11Keyboard::MappingChanged(XMappingEvent& Event) {
 }
 
 void TX11Keyboard::FocusGained() {
+    // Only keys let go are cleared: the server's key state is ahead of the events still queued,
+    // and a press among them must not look like a repeat.
     char Keys[32] = {};
     XQueryKeymap(FConnection, Keys);
     for (std::size_t Code = 0; Code < FDown.size(); ++Code) {
-        FDown.set(Code, (static_cast<unsigned char>(Keys[Code / 8]) >> (Code % 8) & 1) != 0);
+        if ((static_cast<unsigned char>(Keys[Code / 8]) >> (Code % 8) & 1) == 0) {
+            FDown.reset(Code);
+        }
     }
 }

@@ -30,8 +30,8 @@ public:
     bool IsRepeat(const XKeyEvent& Event);
     // A MappingNotify: the keyboard's layout or its modifiers changed.
     void MappingChanged(XMappingEvent& Event);
-    // Call on a FocusIn event: a key let go while another window had the keyboard sent its release
-    // there, and one held meanwhile repeats here.
+    // Call on a FocusIn event: a key let go while another window had the keyboard sent its
+    // release there.
     void FocusGained();
 
     // Whether the server sends a held key's repeats without releases between them.
