@@ -140,6 +140,9 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
     case MappingNotify:
         FKeyboard.MappingChanged(Event.xmapping);
         return false;
+    case FocusIn:
+        FKeyboard.FocusGained();
+        return false;
     case MapNotify:
         if (TX11Window* Target = Find(Event.xmap.window)) {
             Target->Mapped();
