@@ -109,15 +109,19 @@ bool TApplication::HandleEventBatch() {
     if (FMainForm == nullptr || !FWindowSystem) {
         return false;
     }
-    std::array<TWindowEvent, 256> Batch;
+    constexpr std::size_t BatchSize = 256;
+    // A handler that handles events itself (ProcessMessages) takes a buffer of its own.
+    std::vector<TWindowEvent> Batch = std::exchange(FSpareBatch, {});
+    Batch.resize(BatchSize);
     const std::size_t Count = FWindowSystem->Take(Batch);
-    if (Count == 0) {
-        return false;
-    }
     for (std::size_t I = 0; I < Count && !FTerminated; ++I) {
         if (FModalInput.Admits(Batch[I])) {
             Dispatch(Batch[I]);
         }
+    }
+    FSpareBatch = std::move(Batch);
+    if (Count == 0) {
+        return false;
     }
     for (const auto& [Id, Form] : FWindows.Entries()) {
         Form->Window()->Present();

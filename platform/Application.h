@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Form.h"
@@ -82,6 +83,9 @@ private:
     std::unique_ptr<TWindowSystem> FWindowSystem;
     TWindowRegistry FWindows;
     TModalInputFilter FModalInput;
+    // The buffer of the last batch, kept for the next: made afresh, all its events would be
+    // initialised each time.
+    std::vector<TWindowEvent> FSpareBatch;
 };
 
 extern TApplication* Application;

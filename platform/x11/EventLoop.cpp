@@ -9,11 +9,6 @@
 
 namespace {
 
-// A second press of the same button this soon and this near is a double click; X has no
-// setting of its own for it, and these are the values desktops start with.
-constexpr Time DoubleClickTime = 500;  // ms
-constexpr int DoubleClickDistance = 4; // px either way
-
 // X's buttons: 1 left, 2 middle, 3 right, 4 to 7 the wheel (not presses: ignored), 8 and 9 the
 // side buttons.
 std::optional<TMouseButton> ButtonFor(unsigned Button) {
@@ -152,6 +147,9 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
         return TranslateClientMessage(Event.xclient, Out);
     case MappingNotify:
         FKeyboard.MappingChanged(Event.xmapping);
+        return false;
+    case FocusIn:
+        FKeyboard.FocusGained();
         return false;
     case MapNotify:
         if (TX11Window* Target = Find(Event.xmap.window)) {
