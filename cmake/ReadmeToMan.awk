@@ -50,7 +50,7 @@ function include_section(heading,    i, start) {
 }
 
 # block is what the lines before made: "" (between paragraphs), "text", "list", "table", "code".
-function convert_line(line,    cells, count) {
+function convert_line(line,    cells) {
     if (block == "code") {
         if (line ~ /^```/) {
             print ".fi"
@@ -75,7 +75,7 @@ function convert_line(line,    cells, count) {
             table_row = 0
         }
         if (++table_row > 2) {
-            count = split(substr(line, 2, length(line) - 2), cells, /\|/)
+            split(substr(line, 2, length(line) - 2), cells, /\|/)
             print ".TP"
             print roff_line(inline(trim(cells[1])))
             print roff_line(inline(trim(cells[2])))
@@ -111,7 +111,7 @@ function roff_line(text) {
     return text ~ /^[.']/ ? "\\&" text : text
 }
 
-function inline(text,    out, inner) {
+function inline(text,    inner) {
     text = escape(text)
     while (match(text, /\[[^]]*\]\([^)]*\)/)) {
         inner = substr(text, RSTART + 1, RLENGTH)
