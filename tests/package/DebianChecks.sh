@@ -23,12 +23,14 @@ grep -q '<launchable type="desktop-id">pimzel.desktop</launchable>' \
 desktop-file-validate "$ROOT/usr/share/applications/pimzel.desktop" >&2 ||
     fail "the desktop entry is not valid"
 
-# As "man pimzel" finds it once the package is installed, rendered the way lintian does.
+# As "man pimzel" finds it once the package is installed, rendered as lintian does, but with
+# every warning groff has (-ww).
 page=$(MANPATH=$ROOT/usr/share/man man -w pimzel) || fail "man does not find pimzel"
 [ "$page" = "$ROOT/usr/share/man/man6/pimzel.6.gz" ] || fail "man finds $page, not pimzel(6)"
-LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" \
+LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z "$page" \
     >/dev/null 2>"$scratch/man-warnings"
-[ ! -s "$scratch/man-warnings" ] || fail "the manual page renders with warnings: $(cat "$scratch/man-warnings")"
+[ ! -s "$scratch/man-warnings" ] ||
+    fail "the manual page renders with warnings: $(cat "$scratch/man-warnings")"
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
 for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'CHOOSING THE SOUNDS' ENVIRONMENT \
     'EXIT STATUS' FILES; do
