@@ -37,7 +37,8 @@ set(debian_changelog "")
 foreach(release IN LISTS releases)
     string(REGEX MATCH "^## ([^ ]+) - (.+)$" _ "${release}")
     execute_process(COMMAND env LC_ALL=C date -u -R -d "${CMAKE_MATCH_2}"
-                    OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+                    OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
     string(APPEND debian_changelog
         "pimzel (${CMAKE_MATCH_1}-${CPACK_DEBIAN_PACKAGE_RELEASE}) unstable; urgency=medium\n\n"
         "  * Release ${CMAKE_MATCH_1}, packaged with CPack; changelog.gz says what it brings.\n\n"

@@ -65,7 +65,8 @@ if(PIMZEL_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libx11-6, libsdl2-2.0-0, libsdl2-mixer-2.0-0")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libc6, libstdc++6, libx11-6, libxi6, libsdl2-2.0-0, libsdl2-mixer-2.0-0")
 endif()
 
 include(CPack)

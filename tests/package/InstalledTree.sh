@@ -52,7 +52,8 @@ status=0
 without_display --paint >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
 [ "$status" -eq 2 ] || fail "pimzel --paint exited $status, not 2"
 [ ! -s "$scratch/stdout" ] && [ "$(wc -l <"$scratch/stderr")" -eq 1 ] ||
-    fail "pimzel --paint did not say one line on stderr alone: $(cat "$scratch/stdout" "$scratch/stderr")"
+    fail "pimzel --paint did not say one line on stderr alone:" \
+        "$(cat "$scratch/stdout" "$scratch/stderr")"
 
 # Started the way a desktop starts it: by name, from the PATH, on an X server of its own.
 start_xserver 640 400 || fail "Xvfb did not start"
