@@ -10,7 +10,7 @@ readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev libx
     sound-theme-freedesktop xfonts-base)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev
-    dpkg-dev desktop-file-utils) # the Debian package's dependencies, checking the desktop entry
+    dpkg-dev file lintian appstream desktop-file-utils man-db) # packing and judging the package
 
 source scripts/packages.sh
 

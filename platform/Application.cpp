@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/CommandLine.h"
 #include "platform/FileNames.h"
 #include "platform/FormWindow.h"
 #include "platform/MessageBox.h"
@@ -103,6 +104,11 @@ void TApplication::Initialize() {
     SDL_StopTextInput();
     FEvents = std::make_unique<TEventQueue>();
     WatchExposedAreas();
+}
+
+void TApplication::Initialize(int ArgumentCount, char* Arguments[]) {
+    HandleCommandLine(ArgumentCount, Arguments);
+    Initialize();
 }
 
 void TApplication::AddForm(std::unique_ptr<TCustomForm> Form) {

@@ -28,6 +28,9 @@ public:
 
     // Connects to the window system; fatal if there is no display.
     void Initialize();
+    // The same, after answering the program's command line (see CommandLine.h): --help and
+    // --version, or a usage error, end the process before anything opens.
+    void Initialize(int ArgumentCount, char* Arguments[]);
 
     // Creates a form owned by the application and stores it in Reference before its OnCreate
     // runs. The first form created is the main form.
