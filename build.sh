@@ -11,7 +11,7 @@ readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev
     sound-theme-freedesktop fonts-dejavu-core)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
-    dpkg-dev desktop-file-utils) # the Debian package's dependencies, checking the desktop entry
+    dpkg-dev file lintian appstream desktop-file-utils man-db) # packing and judging the package
 
 source scripts/packages.sh
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/CommandLine.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 
@@ -71,6 +72,11 @@ TWindowSystem& TApplication::WindowSystem() const {
         throw EPlatformError("no window system: the application was not initialised");
     }
     return *FWindowSystem;
+}
+
+void TApplication::Initialize(int ArgumentCount, char* Arguments[]) {
+    HandleCommandLine(ArgumentCount, Arguments);
+    Initialize();
 }
 
 void TApplication::AddForm(std::unique_ptr<TCustomForm> Form) {

@@ -21,6 +21,9 @@ public:
     void Initialize();
     // Runs on the window system given (a test's, say) instead.
     void Initialize(std::unique_ptr<TWindowSystem> WindowSystem);
+    // The same as Initialize(), after answering the program's command line (see CommandLine.h):
+    // --help and --version, or a usage error, end the process before anything opens.
+    void Initialize(int ArgumentCount, char* Arguments[]);
 
     // Creates a form owned by the application and stores it in Reference before its OnCreate
     // runs. The first form created is the main form.
