@@ -15,7 +15,7 @@ readonly WIDTH=640 HEIGHT=400
 source scripts/xsession.sh
 trap end_session EXIT
 start_xserver $WIDTH $HEIGHT
-start_background openbox --sm-disable 2>/dev/null
+start_background openbox --sm-disable >/dev/null 2>&1
 sleep 0.5
 start_background ./build/pimzel
 wait_for_window >/dev/null
