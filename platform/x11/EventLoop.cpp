@@ -9,11 +9,6 @@
 
 namespace {
 
-// A second press of the same button this soon and this near is a double click; X has no
-// setting of its own for it, and these are the values desktops start with.
-constexpr Time DoubleClickTime = 500;  // ms
-constexpr int DoubleClickDistance = 4; // px either way
-
 // X's buttons: 1 left, 2 middle, 3 right, 4 to 7 the wheel (not presses: ignored), 8 and 9 the
 // side buttons.
 std::optional<TMouseButton> ButtonFor(unsigned Button) {
