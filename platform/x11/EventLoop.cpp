@@ -114,6 +114,21 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
                .Y = Motion.y};
         return true;
     }
+    case EnterNotify: {
+        // The pointer comes to lie over the window without moving (the window appears under it,
+        // or one over it goes): a movement to where it now is, so its circle shows there too.
+        const XCrossingEvent& Crossing = Event.xcrossing;
+        if (Crossing.mode != NotifyNormal) {
+            return false;
+        }
+        Out = {.Kind = TWindowEventKind::MouseMove,
+               .Window = static_cast<TWindowId>(Crossing.window),
+               .Time = static_cast<TEventTime>(Crossing.time),
+               .Shift = FKeyboard.Shift(Crossing.state),
+               .X = Crossing.x,
+               .Y = Crossing.y};
+        return true;
+    }
     case ButtonPress:
         return TranslateButton(Event.xbutton, Out);
     case KeyPress:
