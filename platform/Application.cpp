@@ -98,24 +98,23 @@ void TApplication::Run() {
     }
     FMainForm->Show();
     while (!FTerminated) {
-        if (!HandleEventBatch()) {
+        if (HandleEventBatch() < BatchSize && !FTerminated) {
             FWindowSystem->Wait();
         }
     }
 }
 
 void TApplication::ProcessMessages() {
-    while (!FTerminated && HandleEventBatch()) {
+    while (!FTerminated && HandleEventBatch() > 0) {
     }
 }
 
 // Events are taken in batches: each is handled to its end in turn, then what the batch drew goes
 // to the screen at once before the next batch, so a flood never falls behind.
-bool TApplication::HandleEventBatch() {
+std::size_t TApplication::HandleEventBatch() {
     if (FMainForm == nullptr || !FWindowSystem) {
-        return false;
+        return 0;
     }
-    constexpr std::size_t BatchSize = 256;
     // A handler that handles events itself (ProcessMessages) takes a buffer of its own.
     std::vector<TWindowEvent> Batch = std::exchange(FSpareBatch, {});
     Batch.resize(BatchSize);
@@ -126,13 +125,12 @@ bool TApplication::HandleEventBatch() {
         }
     }
     FSpareBatch = std::move(Batch);
-    if (Count == 0) {
-        return false;
+    if (Count > 0) {
+        for (const auto& [Id, Form] : FWindows.Entries()) {
+            Form->Window()->Present();
+        }
     }
-    for (const auto& [Id, Form] : FWindows.Entries()) {
-        Form->Window()->Present();
-    }
-    return true;
+    return Count;
 }
 
 void TApplication::Dispatch(const TWindowEvent& Event) {

@@ -74,9 +74,10 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TCustomForm> Form);
-    // Handles up to one batch of queued events and shows what they drew; false if none were
-    // queued.
-    bool HandleEventBatch();
+    static constexpr std::size_t BatchSize = 256;
+    // Handles up to one batch of queued events and shows what they drew; returns how many it
+    // took. A batch that is not full took all that was queued.
+    std::size_t HandleEventBatch();
     void Dispatch(const TWindowEvent& Event);
 
     TApplication* FPrevious;

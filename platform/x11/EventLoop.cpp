@@ -115,18 +115,29 @@ TX11Window* TX11EventLoop::Find(Window Handle) const {
     return Found != FWindows.end() ? *Found : nullptr;
 }
 
+template <class PointerEvent>
+TWindowEvent TX11EventLoop::PointerMovedTo(const PointerEvent& Event) const {
+    return {.Kind = TWindowEventKind::MouseMove,
+            .Window = static_cast<TWindowId>(Event.window),
+            .Time = static_cast<TEventTime>(Event.time),
+            .Shift = FKeyboard.Shift(Event.state),
+            .X = Event.x,
+            .Y = Event.y};
+}
+
 bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
     switch (Event.type) {
-    case MotionNotify: {
-        const XMotionEvent& Motion = Event.xmotion;
-        Out = {.Kind = TWindowEventKind::MouseMove,
-               .Window = static_cast<TWindowId>(Motion.window),
-               .Time = static_cast<TEventTime>(Motion.time),
-               .Shift = FKeyboard.Shift(Motion.state),
-               .X = Motion.x,
-               .Y = Motion.y};
+    case MotionNotify:
+        Out = PointerMovedTo(Event.xmotion);
         return true;
-    }
+    case EnterNotify:
+        // The pointer comes to lie over the window without moving (the window appears under it,
+        // or one over it goes): a movement to where it now is, so its circle shows there too.
+        if (Event.xcrossing.mode != NotifyNormal) {
+            return false;
+        }
+        Out = PointerMovedTo(Event.xcrossing);
+        return true;
     case ButtonPress:
         return TranslateButton(Event.xbutton, Out);
     case KeyPress:

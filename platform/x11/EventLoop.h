@@ -32,6 +32,8 @@ public:
 private:
     // Whether Event means something to the layer; if so, Out says what.
     bool Translate(XEvent& Event, TWindowEvent& Out);
+    // A motion or a crossing: where the pointer is now.
+    template <class PointerEvent> TWindowEvent PointerMovedTo(const PointerEvent& Event) const;
     bool TranslateButton(const XButtonEvent& Event, TWindowEvent& Out);
     bool TranslateClientMessage(const XClientMessageEvent& Event, TWindowEvent& Out);
     TX11Window* Find(Window Handle) const;

@@ -53,7 +53,7 @@ TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
     Attributes.background_pixel = Connection.PixelOf(Settings.Color);
     Attributes.bit_gravity = NorthWestGravity;
     Attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask |
-                            StructureNotifyMask | FocusChangeMask;
+                            EnterWindowMask | StructureNotifyMask | FocusChangeMask;
     FHandle =
         XCreateWindow(Server, Connection.Root(), Area.Left, Area.Top, static_cast<unsigned>(FWidth),
                       static_cast<unsigned>(FHeight), 0, CopyFromParent, InputOutput,
