@@ -6,10 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev libxi-dev
-    sound-theme-freedesktop xfonts-base)
+readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxft-dev libfontconfig-dev
+    sound-theme-freedesktop fonts-dejavu-core)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev
+    xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
     dpkg-dev file lintian appstream desktop-file-utils man-db) # packing and judging the package
 
 source scripts/packages.sh

@@ -55,9 +55,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A toy that teaches small children the mouse, as the desktop entry's Education category says;
 # an education program's command is in /usr/bin, on every user's PATH.
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
-# The message box draws its text with the X core fonts of xfonts-base, which no library pulls in.
-# Debian has font packages recommended, never depended on: apt installs them all the same.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base")
+# The message box draws its text in a TrueType font found through fontconfig, which pulls in no
+# font. Debian has font packages recommended, never depended on: apt installs them all the same.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # The theme's bell is the sound played for a name that cannot be; without it a built-in tone is.
 string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", sound-theme-freedesktop")
 find_program(PIMZEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -66,7 +66,7 @@ if(PIMZEL_DPKG_SHLIBDEPS)
 else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libc6, libstdc++6, libx11-6, libxi6, libsdl2-2.0-0, libsdl2-mixer-2.0-0")
+        "libc6, libstdc++6, libx11-6, libxrandr2, libxinerama1, libsdl2-2.0-0, libsdl2-mixer-2.0-0")
 endif()
 
 include(CPack)

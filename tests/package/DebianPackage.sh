@@ -23,7 +23,8 @@ readonly DEPENDED=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:.*//; s/ //
 depends_on() { grep -qx "$1" <<<"$DEPENDED"; }
 
 recommends=$(dpkg-deb -f "$DEB" Recommends)
-grep -qw xfonts-base <<<"$recommends" || fail "Recommends lacks xfonts-base: $recommends"
+grep -qw fonts-dejavu-core <<<"$recommends" ||
+    fail "Recommends lacks fonts-dejavu-core: $recommends"
 depends_on libsdl2-2.0-0 || fail "Depends lacks libsdl2-2.0-0"
 dpkg-deb -x "$DEB" "$scratch/root"
 readonly PROGRAM=$scratch/root/usr/lib/pimzel/pimzel
