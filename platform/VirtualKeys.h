@@ -10,8 +10,8 @@
 #include "platform/Events.h"
 
 // The virtual-key code of a keysym, or 0 where it has none. Letters of either case give their
-// capital ('a' and 'A' are 'A'); keys that share a key with a US layout's unshifted symbol give
-// that key's code (';' and ':' are VK_OEM_1).
+// capital ('a' and 'A' are 'A'); a symbol gives the code of the key that carries it on a US
+// keyboard (';' and ':' are both VK_OEM_1).
 Word VirtualKeyFor(std::uint32_t Keysym);
 
 // What the layout puts on one key, as the backend read it from the keyboard map.
