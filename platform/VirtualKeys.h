@@ -28,5 +28,6 @@ struct TKeyLayout {
 // The virtual-key code of a key, following the layout as shortcuts expect in any of them: the
 // letter or digit the key shows ('Z' on a German keyboard's Y key, '1' under French "&1"), else
 // its keysym's own code, else, on a layout with no Latin letter there (Russian), the first
-// Latin one the key has in another group, else the code of its place on a US keyboard.
+// Latin one the key has in another group, else the code of its place on a US keyboard. The
+// extra key beside the left Shift of ISO keyboards is VK_OEM_102 whatever it shows.
 Word VirtualKeyFor(const TKeyLayout& Key);
