@@ -121,7 +121,6 @@ protected:
     // The next key event on the test's window, with what the keyboard makes of it.
     struct TKey {
         int Type = 0;
-        KeyCode Code = 0;
         Word VirtualKey = 0;
         TShiftState Shift;
         bool Repeat = false;
@@ -135,8 +134,7 @@ protected:
         }
         const XKeyEvent& Key = Event->xkey;
         const bool Repeat = Keyboard->IsRepeat(Key);
-        return TKey{Key.type, static_cast<KeyCode>(Key.keycode), Keyboard->VirtualKey(Key),
-                    Keyboard->Shift(Key.state), Repeat};
+        return TKey{Key.type, Keyboard->VirtualKey(Key), Keyboard->Shift(Key.state), Repeat};
     }
 
     TXServer Server{640, 480};
