@@ -10,8 +10,8 @@
 #include "platform/Events.h"
 
 // The virtual-key code of a keysym, or 0 where it has none. Letters of either case give their
-// capital ('a' and 'A' are 'A'); keys that share a key with a US layout's unshifted symbol give
-// that key's code (';' and ':' are VK_OEM_1).
+// capital ('a' and 'A' are 'A'); a symbol gives the code of the key that carries it on a US
+// keyboard (';' and ':' are both VK_OEM_1).
 Word VirtualKeyFor(std::uint32_t Keysym);
 
 // What the layout puts on one key, as the backend read it from the keyboard map.
@@ -28,5 +28,6 @@ struct TKeyLayout {
 // The virtual-key code of a key, following the layout as shortcuts expect in any of them: the
 // letter or digit the key shows ('Z' on a German keyboard's Y key, '1' under French "&1"), else
 // its keysym's own code, else, on a layout with no Latin letter there (Russian), the first
-// Latin one the key has in another group, else the code of its place on a US keyboard.
+// Latin one the key has in another group, else the code of its place on a US keyboard. The
+// extra key beside the left Shift of ISO keyboards is VK_OEM_102 whatever it shows.
 Word VirtualKeyFor(const TKeyLayout& Key);

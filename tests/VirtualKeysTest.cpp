@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Dvorak's punctuation where QWERTY has letters keeps its own code.
         TKeyCase{"dvorak", '\'', '"', {'\''}, "AD01", VK_OEM_7},
         TKeyCase{"de", 0xfc, 0xdc, {0xfc}, "AD11", VK_OEM_4}, // udiaeresis: by place
+        TKeyCase{"de", 0xf6, 0xd6, {0xf6}, "AC10", VK_OEM_1}, // odiaeresis
         TKeyCase{"de", '<', '>', {'<'}, "LSGT", VK_OEM_102},
         TKeyCase{"us", 0xff1b, 0xff1b, {0xff1b}, "ESC", VK_ESCAPE},
         TKeyCase{"us", 0xff9c, 0xffb1, {0xff9c}, "KP1", VK_END},

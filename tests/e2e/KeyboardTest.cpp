@@ -121,7 +121,6 @@ protected:
     // The next key event on the test's window, with what the keyboard makes of it.
     struct TKey {
         int Type = 0;
-        KeyCode Code = 0;
         Word VirtualKey = 0;
         TShiftState Shift;
         bool Repeat = false;
@@ -135,8 +134,7 @@ protected:
         }
         const XKeyEvent& Key = Event->xkey;
         const bool Repeat = Keyboard->IsRepeat(Key);
-        return TKey{Key.type, static_cast<KeyCode>(Key.keycode), Keyboard->VirtualKey(Key),
-                    Keyboard->Shift(Key.state), Repeat};
+        return TKey{Key.type, Keyboard->VirtualKey(Key), Keyboard->Shift(Key.state), Repeat};
     }
 
     TXServer Server{640, 480};
@@ -152,19 +150,27 @@ struct TChord {
     TShiftState Shift;
 };
 
-// The letters on the keys a US keyboard labels A, Q, Y and Z.
-const std::map<std::string, std::string> LettersOf = {
-    {"us", "AQYZ"}, {"de", "AQZY"}, {"fr", "QAYW"}, {"ru", "AQYZ"}};
+// What each layout puts where: the letters on the keys a US keyboard labels A, Q, Y and Z, and
+// whether its right Alt is an Alt (or AltGr, which picks a key's third symbol and is no Alt).
+struct TLayoutFacts {
+    std::string Letters;
+    bool RightAltIsAlt;
+};
+const std::map<std::string, TLayoutFacts> FactsOf = {{"us", {"AQYZ", true}},
+                                                     {"de", {"AQZY", false}},
+                                                     {"fr", {"QAYW", false}},
+                                                     {"ru", {"AQYZ", true}}};
 
 class KeyboardLayouts : public KeyboardTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(KeyboardLayouts, GiveEachKeyItsCodeAndModifiers) {
     SetLayout(GetParam());
-    const std::string& Letters = LettersOf.at(GetParam());
+    const TLayoutFacts& Facts = FactsOf.at(GetParam());
+    const std::string& Letters = Facts.Letters;
     const std::map<std::string, Word> Codes = {
         {"ESC", VK_ESCAPE},   {"FK01", VK_F1},      {"FK04", VK_F4},      {"LALT", VK_MENU},
-        {"LFSH", VK_SHIFT},   {"LCTL", VK_CONTROL}, {"AC01", Letters[0]}, {"AD01", Letters[1]},
-        {"AD06", Letters[2]}, {"AB01", Letters[3]}};
+        {"RALT", VK_MENU},    {"LFSH", VK_SHIFT},   {"LCTL", VK_CONTROL}, {"AC01", Letters[0]},
+        {"AD01", Letters[1]}, {"AD06", Letters[2]}, {"AB01", Letters[3]}, {"AE07", '7'}};
     const TChord Chords[] = {
         {{}, "ESC", {}},
         {{}, "FK01", {}},
@@ -173,6 +179,8 @@ TEST_P(KeyboardLayouts, GiveEachKeyItsCodeAndModifiers) {
         {{}, "AD01", {}},
         {{"LCTL"}, "AD06", {ssCtrl}},
         {{"LCTL", "LALT"}, "AB01", {ssCtrl, ssAlt}},
+        // AltGr's symbol on the key ("{" under de) leaves it its digit.
+        {{"RALT"}, "AE07", Facts.RightAltIsAlt ? TShiftState{ssAlt} : TShiftState{}},
     };
     for (const TChord& Chord : Chords) {
         SCOPED_TRACE(std::string(GetParam()) + " " + Chord.Place);
