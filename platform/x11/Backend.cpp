@@ -4,6 +4,7 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/EventLoop.h"
 #include "platform/x11/MainWindow.h"
+#include "platform/x11/MessageBoxWindow.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ private:
     TX11EventLoop FEvents;
 };
 
-// The box's own window is shown here, modal over Owner; until there is one, the message goes to
-// stderr.
+// The box shows no icon, for an error neither: its text says what happened.
 TMessageBoxResult TX11WindowSystem::ShowMessageBox(TNativeWindow* Owner, std::string_view Text,
                                                    std::string_view Caption, int Flags) {
-    static_cast<void>(Owner);
     static_cast<void>(Flags);
-    return WriteMessageToStderr(Text, Caption);
+    const Window OwnerHandle = Owner != nullptr ? static_cast<Window>(Owner->Id()) : None;
+    return RunMessageBox(FConnection, OwnerHandle, Text, Caption, FEvents.QuitFd(),
+                         [this](XEvent& Event) { FEvents.HandleWhileModal(Event); });
 }
 
 } // namespace

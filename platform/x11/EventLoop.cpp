@@ -55,6 +55,10 @@ std::size_t TX11EventLoop::Take(std::span<TWindowEvent> Batch) {
     if (FQuitSignals.Take()) {
         Batch[Count++] = {.Kind = TWindowEventKind::Quit};
     }
+    for (; !FHeld.empty() && Count < Batch.size(); ++Count) {
+        Batch[Count] = FHeld.front();
+        FHeld.erase(FHeld.begin());
+    }
     Display* Server = FConnection.Handle();
     // Reads what the socket holds without waiting; the batch's bound keeps the handling of a
     // flood in steps, each followed by a flush of what it drew.
@@ -90,6 +94,15 @@ void TX11EventLoop::Wait() {
         {{ConnectionNumber(Server), POLLIN, 0}, {FQuitSignals.Fd(), POLLIN, 0}}};
     poll(Sources.data(), Sources.size(), Timeout);
     AskAgainForDueMaps();
+}
+
+void TX11EventLoop::HandleWhileModal(XEvent& Event) {
+    // One close request a window is enough, however often it was asked for.
+    constexpr std::size_t MaxHeld = 16;
+    TWindowEvent Translated;
+    if (Translate(Event, Translated) && !Translated.IsInput() && FHeld.size() < MaxHeld) {
+        FHeld.push_back(Translated);
+    }
 }
 
 void TX11EventLoop::AskAgainForDueMaps() {

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <span>
+#include <vector>
 
 #include "platform/QuitSignals.h"
 #include "platform/WindowEvent.h"
@@ -20,6 +21,13 @@ public:
     std::size_t Take(std::span<TWindowEvent> Batch);
     void Wait();
 
+    // Readable when a quit signal came; a modal box's loop ends on it too.
+    int QuitFd() const { return FQuitSignals.Fd(); }
+    // An event a modal box's loop read for another window. What it tells of the windows and the
+    // keyboard is kept; input is dropped, the box being modal; a request to close or quit is
+    // held for Take.
+    void HandleWhileModal(XEvent& Event);
+
 private:
     // Whether Event means something to the layer; if so, Out says what.
     bool Translate(XEvent& Event, TWindowEvent& Out);
@@ -32,6 +40,7 @@ private:
     const TX11Windows& FWindows;
     TX11Keyboard FKeyboard;
     TQuitSignals FQuitSignals;
+    std::vector<TWindowEvent> FHeld;
     // The last press, which the next one may make a double click.
     struct TPress {
         unsigned Button = 0;

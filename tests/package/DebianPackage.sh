@@ -29,6 +29,7 @@ readonly DEPENDED=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:.*//; s/ //
 depends_on() { grep -qx "$1" <<<"$DEPENDED"; }
 
 depends_on fonts-dejavu-core || fail "Depends lacks fonts-dejavu-core"
+depends_on libxft2 || fail "Depends lacks libxft2"
 depends_on libsdl2-2.0-0 || fail "Depends lacks libsdl2-2.0-0"
 dpkg-deb -x "$DEB" "$scratch/root"
 readonly PROGRAM=$scratch/root/usr/lib/pimzel/pimzel
