@@ -8,9 +8,10 @@ cd "$(dirname "$0")"
 
 readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev
     libx11-dev libxrandr-dev libxinerama-dev libxft-dev libfontconfig-dev
+    libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
     sound-theme-freedesktop fonts-dejavu-core)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libxtst-dev openbox x11-utils clang libclang-rt-dev
+    xvfb libxtst-dev openbox x11-utils weston sway clang libclang-rt-dev
     dpkg-dev desktop-file-utils) # the Debian package's dependencies, checking the desktop entry
 
 source scripts/packages.sh

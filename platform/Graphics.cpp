@@ -89,8 +89,9 @@ TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage)
 // A pixel belongs to the ellipse when its centre lies inside the ellipse that touches the box's
 // four sides. It belongs to the outline when one of its four neighbours does not, so the outline
 // is one pixel thin yet closed: no inside pixel touches the outside.
-void TCanvas::ComputeSpans(int Width, int Height) {
+void TCanvas::ComputeSpans(int Width, int Height, int PenWidth) {
     FSpansWidth = Width;
+    FSpansPenWidth = PenWidth;
     FOutlineSpans.resize(static_cast<std::size_t>(Height));
     FInsideSpans.resize(static_cast<std::size_t>(Height));
     const double RadiusX = Width / 2.0;
@@ -102,16 +103,18 @@ void TCanvas::ComputeSpans(int Width, int Height) {
             static_cast<int>(std::ceil(RadiusX - HalfSpan - 0.5)),
             static_cast<int>(std::floor(RadiusX + HalfSpan - 0.5))};
     }
+    // A pen PenWidth pixels wide: a pixel is inside when every pixel up to PenWidth steps
+    // across and down from it is in the ellipse.
     for (int Row = 0; Row < Height; ++Row) {
-        const TSpan Own = FOutlineSpans[static_cast<std::size_t>(Row)];
-        TSpan Inside{Own.First + 1, Own.Last - 1};
-        for (int Neighbour : {Row - 1, Row + 1}) {
-            if (Neighbour < 0 || Neighbour >= Height) {
-                Inside = {1, 0};
-                break;
+        TSpan Inside{1, 0};
+        if (Row >= PenWidth && Row < Height - PenWidth) {
+            Inside = {0, Width};
+            for (int Step = -PenWidth; Step <= PenWidth; ++Step) {
+                const int Across = PenWidth - std::abs(Step);
+                const TSpan Other = FOutlineSpans[static_cast<std::size_t>(Row + Step)];
+                Inside = {std::max(Inside.First, Other.First + Across),
+                          std::min(Inside.Last, Other.Last - Across)};
             }
-            const TSpan Other = FOutlineSpans[static_cast<std::size_t>(Neighbour)];
-            Inside = {std::max(Inside.First, Other.First), std::min(Inside.Last, Other.Last)};
         }
         FInsideSpans[static_cast<std::size_t>(Row)] = Inside;
     }
@@ -136,19 +139,25 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     if (Y2 < Y1) {
         std::swap(Y1, Y2);
     }
-    const int Scale = FDevice->Scale();
-    X1 *= Scale;
-    Y1 *= Scale;
-    X2 *= Scale;
-    Y2 *= Scale;
+    // In device pixels: every ellipse of one logical size has one device size, and the pen is
+    // as wide as a logical pixel.
+    const double Scale = FDevice->Scale();
+    const auto ToDevice = [Scale](int Logical) {
+        return static_cast<int>(std::lround(Logical * Scale));
+    };
+    const int PenWidth = std::max(1, ToDevice(1));
+    X2 = ToDevice(X1) + ToDevice(X2 - X1);
+    Y2 = ToDevice(Y1) + ToDevice(Y2 - Y1);
+    X1 = ToDevice(X1);
+    Y1 = ToDevice(Y1);
     const TRect Box{X1, Y1, X2, Y2};
     const TRect Visible = Intersect(Box, FDevice->Bounds());
     if (Box.IsEmpty() || Visible.IsEmpty()) {
         return;
     }
-    if (Box.Width() != FSpansWidth ||
+    if (Box.Width() != FSpansWidth || PenWidth != FSpansPenWidth ||
         static_cast<std::size_t>(Box.Height()) != FOutlineSpans.size()) {
-        ComputeSpans(Box.Width(), Box.Height());
+        ComputeSpans(Box.Width(), Box.Height(), PenWidth);
     }
     FPenRows.clear();
     FBrushRows.clear();

@@ -103,8 +103,9 @@ public:
     virtual ~TPaintDevice() = default;
 
     virtual TRect Bounds() const = 0;
-    // Device pixels to a logical pixel: above 1 on a high-resolution output that says so.
-    virtual int Scale() const { return 1; }
+    // Device pixels to a logical pixel: above 1 on a high-resolution output that says so, and
+    // not always a whole number (150 %).
+    virtual double Scale() const { return 1.0; }
     virtual void FillSpans(TColor Color, std::span<const TRowSpan> Spans) = 0;
     // A shape just drawn changed at most Area.
     virtual void Changed(const TRect& Area) { static_cast<void>(Area); }
@@ -160,13 +161,14 @@ private:
         int First;
         int Last;
     };
-    void ComputeSpans(int Width, int Height);
+    void ComputeSpans(int Width, int Height, int PenWidth);
     void AddSpan(std::vector<TRowSpan>& Spans, int Y, int First, int Last) const;
 
     TSurfaceDevice FOwnSurface;
     TPaintDevice* FDevice = nullptr;
     // Outline and inside of the last ellipse size drawn; a trail repeats one size.
     int FSpansWidth = 0;
+    int FSpansPenWidth = 0;
     std::vector<TSpan> FOutlineSpans;
     std::vector<TSpan> FInsideSpans;
     // The rows of the ellipse being drawn, per colour; kept to draw the next without allocating.
