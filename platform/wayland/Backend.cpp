@@ -24,6 +24,9 @@ namespace {
 // The box's text, as desktops size their dialogs' text at 96 dpi.
 constexpr double BoxFontPoints = 10;
 constexpr double BaseDpi = 96;
+// Reads of the connection before a batch at most (each takes up to the 4 KiB the library reads
+// at once): bounded, and far more than a batch uses.
+constexpr int MaxReadsPerBatch = 64;
 
 bool ClosesBox(Word Key) {
     return Key == VK_RETURN || Key == VK_SPACE || Key == VK_ESCAPE;
@@ -46,8 +49,9 @@ private:
     void Deliver(wl_surface* Surface, const TWindowEvent& Event) override;
     void ButtonReleased(wl_surface* Surface, TMouseButton Button, TEventTime Time, int X,
                         int Y) override;
-    // Waits once for the compositor, the key repeat or a quit signal, and handles what came.
-    void WaitOnce(int TimeoutMs);
+    // Waits once for the compositor, the key repeat or a quit signal, and handles what came;
+    // true if the compositor sent something.
+    bool WaitOnce(int TimeoutMs);
     void Push(TWindowEvent Event);
     void BoxInput(wl_surface* Surface, const TWindowEvent& Event);
     void RepaintBox();
@@ -91,13 +95,13 @@ TWaylandWindowSystem::~TWaylandWindowSystem() {
 }
 
 std::size_t TWaylandWindowSystem::Take(std::span<TWindowEvent> Batch) {
+    // The compositor drops a client that falls behind reading (its buffer for it is small), so
+    // what has come is read in before every batch, however many are still queued here.
+    for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
+    }
     const std::size_t Count = std::min(Batch.size(), FEvents.size());
     std::copy_n(FEvents.begin(), Count, Batch.begin());
     FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(Count));
-    if (FEvents.empty()) {
-        // Nothing is left from the last read: take in what has come since without waiting.
-        WaitOnce(0);
-    }
     return Count;
 }
 
@@ -107,11 +111,11 @@ void TWaylandWindowSystem::Wait() {
     }
 }
 
-void TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
+bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
     TKeyboard* Keyboard = FConnection.Seat() != nullptr ? FConnection.Seat()->Keyboard() : nullptr;
     std::array<pollfd, 2> Others{{{FQuitSignals.Fd(), POLLIN, 0},
                                   {Keyboard != nullptr ? Keyboard->RepeatFd() : -1, POLLIN, 0}}};
-    FConnection.Wait(Others, TimeoutMs);
+    const bool Read = FConnection.Wait(Others, TimeoutMs);
     if ((Others[0].revents & POLLIN) != 0 && FQuitSignals.Take()) {
         TWindowEvent Quit;
         Quit.Kind = TWindowEventKind::Quit;
@@ -130,6 +134,7 @@ void TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
             Push(Close);
         }
     }
+    return Read;
 }
 
 void TWaylandWindowSystem::Push(TWindowEvent Event) {

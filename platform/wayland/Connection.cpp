@@ -113,13 +113,17 @@ void TConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* In
     }
 }
 
-void TConnection::Lost() const {
+void TConnection::Lost() {
+    FLost = true;
     const int Error = wl_display_get_error(Display());
     FatalError(std::string("lost the connection to the Wayland compositor: ") +
                std::strerror(Error != 0 ? Error : EPIPE));
 }
 
 void TConnection::Flush() {
+    if (FLost) {
+        return;
+    }
     while (wl_display_flush(Display()) < 0) {
         if (errno != EAGAIN) {
             Lost();
@@ -144,7 +148,7 @@ void TConnection::Roundtrip() {
     }
 }
 
-void TConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
+bool TConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
     while (wl_display_prepare_read(Display()) != 0) {
         DispatchPending();
     }
@@ -157,11 +161,12 @@ void TConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
     if (poll(Fds.data(), Count, TimeoutMs) < 0) {
         wl_display_cancel_read(Display());
         if (errno == EINTR) {
-            return;
+            return false;
         }
         Lost();
     }
-    if ((Fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    const bool Readable = (Fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    if (Readable) {
         if (wl_display_read_events(Display()) < 0) {
             Lost();
         }
@@ -170,4 +175,5 @@ void TConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
     }
     std::copy_n(Fds.begin() + 1, Count - 1, Others.begin());
     DispatchPending();
+    return Readable;
 }

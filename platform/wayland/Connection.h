@@ -38,8 +38,9 @@ public:
     // Sends what is queued; a lost connection is fatal.
     void Flush();
     // Reads and handles what the compositor sent, waiting at most TimeoutMs (-1: no limit) until
-    // it sends something or one of Others becomes ready (their revents say which).
-    void Wait(std::span<pollfd> Others, int TimeoutMs);
+    // it sends something or one of Others becomes ready (their revents say which); true if it
+    // read something.
+    bool Wait(std::span<pollfd> Others, int TimeoutMs);
     // Handles what was already read, without waiting.
     void DispatchPending();
     // Waits until the compositor handled everything sent so far.
@@ -49,7 +50,7 @@ private:
     static const wl_registry_listener RegistryListener;
     void Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
               std::uint32_t Version);
-    [[noreturn]] void Lost() const;
+    [[noreturn]] void Lost();
 
     struct TDisconnect {
         void operator()(wl_display* Display) const { wl_display_disconnect(Display); }
@@ -65,4 +66,6 @@ private:
     wp_fractional_scale_manager_v1* FFractionalScale = nullptr;
     std::unique_ptr<TSeat> FSeat;
     TOutputs FOutputs;
+    // Said once: what is torn down on the way out sends nothing more.
+    bool FLost = false;
 };
