@@ -11,8 +11,8 @@ readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev
     libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
     sound-theme-freedesktop fonts-dejavu-core)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libxtst-dev openbox x11-utils weston sway clang libclang-rt-dev
-    dpkg-dev desktop-file-utils) # the Debian package's dependencies, checking the desktop entry
+    xvfb libxtst-dev openbox x11-utils x11-xkb-utils weston sway clang libclang-rt-dev
+    dpkg-dev file lintian appstream desktop-file-utils man-db) # packing and judging the package
 
 source scripts/packages.sh
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/CommandLine.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 
@@ -73,6 +74,11 @@ TWindowSystem& TApplication::WindowSystem() const {
     return *FWindowSystem;
 }
 
+void TApplication::Initialize(int ArgumentCount, char* Arguments[]) {
+    HandleCommandLine(ArgumentCount, Arguments);
+    Initialize();
+}
+
 void TApplication::AddForm(std::unique_ptr<TCustomForm> Form) {
     TCustomForm* Created = Form.get();
     InsertComponent(std::move(Form));
@@ -92,37 +98,39 @@ void TApplication::Run() {
     }
     FMainForm->Show();
     while (!FTerminated) {
-        if (!HandleEventBatch()) {
+        if (HandleEventBatch() < BatchSize && !FTerminated) {
             FWindowSystem->Wait();
         }
     }
 }
 
 void TApplication::ProcessMessages() {
-    while (!FTerminated && HandleEventBatch()) {
+    while (!FTerminated && HandleEventBatch() > 0) {
     }
 }
 
 // Events are taken in batches: each is handled to its end in turn, then what the batch drew goes
 // to the screen at once before the next batch, so a flood never falls behind.
-bool TApplication::HandleEventBatch() {
+std::size_t TApplication::HandleEventBatch() {
     if (FMainForm == nullptr || !FWindowSystem) {
-        return false;
+        return 0;
     }
-    std::array<TWindowEvent, 256> Batch;
+    // A handler that handles events itself (ProcessMessages) takes a buffer of its own.
+    std::vector<TWindowEvent> Batch = std::exchange(FSpareBatch, {});
+    Batch.resize(BatchSize);
     const std::size_t Count = FWindowSystem->Take(Batch);
-    if (Count == 0) {
-        return false;
-    }
     for (std::size_t I = 0; I < Count && !FTerminated; ++I) {
         if (FModalInput.Admits(Batch[I])) {
             Dispatch(Batch[I]);
         }
     }
-    for (const auto& [Id, Form] : FWindows.Entries()) {
-        Form->Window()->Present();
+    FSpareBatch = std::move(Batch);
+    if (Count > 0) {
+        for (const auto& [Id, Form] : FWindows.Entries()) {
+            Form->Window()->Present();
+        }
     }
-    return true;
+    return Count;
 }
 
 void TApplication::Dispatch(const TWindowEvent& Event) {

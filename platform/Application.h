@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Form.h"
@@ -20,6 +21,9 @@ public:
     void Initialize();
     // Runs on the window system given (a test's, say) instead.
     void Initialize(std::unique_ptr<TWindowSystem> WindowSystem);
+    // The same as Initialize(), after answering the program's command line (see CommandLine.h):
+    // --help and --version, or a usage error, end the process before anything opens.
+    void Initialize(int ArgumentCount, char* Arguments[]);
 
     // Creates a form owned by the application and stores it in Reference before its OnCreate
     // runs. The first form created is the main form.
@@ -70,9 +74,10 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TCustomForm> Form);
-    // Handles up to one batch of queued events and shows what they drew; false if none were
-    // queued.
-    bool HandleEventBatch();
+    static constexpr std::size_t BatchSize = 256;
+    // Handles up to one batch of queued events and shows what they drew; returns how many it
+    // took. A batch that is not full took all that was queued.
+    std::size_t HandleEventBatch();
     void Dispatch(const TWindowEvent& Event);
 
     TApplication* FPrevious;
@@ -82,6 +87,9 @@ private:
     std::unique_ptr<TWindowSystem> FWindowSystem;
     TWindowRegistry FWindows;
     TModalInputFilter FModalInput;
+    // The buffer of the last batch, kept for the next: made afresh, all its events would be
+    // initialised each time.
+    std::vector<TWindowEvent> FSpareBatch;
 };
 
 extern TApplication* Application;

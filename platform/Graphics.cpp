@@ -89,43 +89,66 @@ TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage)
 // A pixel belongs to the ellipse when its centre lies inside the ellipse that touches the box's
 // four sides. It belongs to the outline when one of its four neighbours does not, so the outline
 // is one pixel thin yet closed: no inside pixel touches the outside.
-void TCanvas::ComputeSpans(int Width, int Height, int PenWidth) {
-    FSpansWidth = Width;
-    FSpansPenWidth = PenWidth;
-    FOutlineSpans.resize(static_cast<std::size_t>(Height));
-    FInsideSpans.resize(static_cast<std::size_t>(Height));
+void TCanvas::ComputeShape(int Width, int Height, int PenWidth) {
+    struct TSpan {
+        int First;
+        int Last;
+    };
+    std::vector<TSpan> Outline(static_cast<std::size_t>(Height));
     const double RadiusX = Width / 2.0;
     const double RadiusY = Height / 2.0;
     for (int Row = 0; Row < Height; ++Row) {
         const double DY = (Row + 0.5 - RadiusY) / RadiusY;
         const double HalfSpan = RadiusX * std::sqrt(std::max(0.0, 1.0 - DY * DY));
-        FOutlineSpans[static_cast<std::size_t>(Row)] = {
+        Outline[static_cast<std::size_t>(Row)] = {
             static_cast<int>(std::ceil(RadiusX - HalfSpan - 0.5)),
             static_cast<int>(std::floor(RadiusX + HalfSpan - 0.5))};
     }
+    FShapeWidth = Width;
+    FShapeHeight = Height;
+    FShapePenWidth = PenWidth;
+    FPenShape.clear();
+    FBrushShape.clear();
+    const auto Add = [](std::vector<TRowSpan>& Rows, int Row, int First, int Last) {
+        if (First <= Last) {
+            Rows.push_back({Row, First, Last});
+        }
+    };
     // A pen PenWidth pixels wide: a pixel is inside when every pixel up to PenWidth steps
     // across and down from it is in the ellipse.
     for (int Row = 0; Row < Height; ++Row) {
+        const TSpan Own = Outline[static_cast<std::size_t>(Row)];
         TSpan Inside{1, 0};
         if (Row >= PenWidth && Row < Height - PenWidth) {
             Inside = {0, Width};
             for (int Step = -PenWidth; Step <= PenWidth; ++Step) {
                 const int Across = PenWidth - std::abs(Step);
-                const TSpan Other = FOutlineSpans[static_cast<std::size_t>(Row + Step)];
+                const TSpan Other = Outline[static_cast<std::size_t>(Row + Step)];
                 Inside = {std::max(Inside.First, Other.First + Across),
                           std::min(Inside.Last, Other.Last - Across)};
             }
         }
-        FInsideSpans[static_cast<std::size_t>(Row)] = Inside;
+        // Each pixel is covered once: the pen's ends of the row around the brush's middle.
+        if (Inside.First > Inside.Last) {
+            Add(FPenShape, Row, Own.First, Own.Last);
+            continue;
+        }
+        Add(FPenShape, Row, Own.First, Inside.First - 1);
+        Add(FBrushShape, Row, Inside.First, Inside.Last);
+        Add(FPenShape, Row, Inside.Last + 1, Own.Last);
     }
 }
 
-void TCanvas::AddSpan(std::vector<TRowSpan>& Spans, int Y, int First, int Last) const {
-    const TRect Bounds = FDevice->Bounds();
-    First = std::max(First, Bounds.Left);
-    Last = std::min(Last, Bounds.Right - 1);
-    if (First <= Last) {
-        Spans.push_back({Y, First, Last});
+void TCanvas::Place(std::span<const TRowSpan> Shape, int Left, int Top, const TRect& Visible,
+                    std::vector<TRowSpan>& Rows) {
+    Rows.clear();
+    for (const TRowSpan& Span : Shape) {
+        const int Y = Top + Span.Y;
+        const int First = std::max(Left + Span.First, Visible.Left);
+        const int Last = std::min(Left + Span.Last, Visible.Right - 1);
+        if (Y >= Visible.Top && Y < Visible.Bottom && First <= Last) {
+            Rows.push_back({Y, First, Last});
+        }
     }
 }
 
@@ -146,35 +169,22 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
         return static_cast<int>(std::lround(Logical * Scale));
     };
     const int PenWidth = std::max(1, ToDevice(1));
-    X2 = ToDevice(X1) + ToDevice(X2 - X1);
-    Y2 = ToDevice(Y1) + ToDevice(Y2 - Y1);
-    X1 = ToDevice(X1);
-    Y1 = ToDevice(Y1);
-    const TRect Box{X1, Y1, X2, Y2};
+    const TRect Box{ToDevice(X1), ToDevice(Y1), ToDevice(X1) + ToDevice(X2 - X1),
+                    ToDevice(Y1) + ToDevice(Y2 - Y1)};
     const TRect Visible = Intersect(Box, FDevice->Bounds());
     if (Box.IsEmpty() || Visible.IsEmpty()) {
         return;
     }
-    if (Box.Width() != FSpansWidth || PenWidth != FSpansPenWidth ||
-        static_cast<std::size_t>(Box.Height()) != FOutlineSpans.size()) {
-        ComputeSpans(Box.Width(), Box.Height(), PenWidth);
+    if (Box.Width() != FShapeWidth || Box.Height() != FShapeHeight ||
+        PenWidth != FShapePenWidth) {
+        ComputeShape(Box.Width(), Box.Height(), PenWidth);
     }
-    FPenRows.clear();
-    FBrushRows.clear();
-    for (int Y = Visible.Top; Y < Visible.Bottom; ++Y) {
-        const auto Row = static_cast<std::size_t>(Y - Box.Top);
-        const TSpan Outline = FOutlineSpans[Row];
-        const TSpan Inside = FInsideSpans[Row];
-        // Each pixel is covered once: the pen's ends of the row around the brush's middle.
-        if (Inside.First > Inside.Last) {
-            AddSpan(FPenRows, Y, X1 + Outline.First, X1 + Outline.Last);
-            continue;
-        }
-        AddSpan(FPenRows, Y, X1 + Outline.First, X1 + Inside.First - 1);
-        AddSpan(FBrushRows, Y, X1 + Inside.First, X1 + Inside.Last);
-        AddSpan(FPenRows, Y, X1 + Inside.Last + 1, X1 + Outline.Last);
+    const TShape Shape{FShapeWidth, FShapeHeight, Pen.Color, Brush.Color, FPenShape, FBrushShape};
+    if (!FDevice->Stamp(Shape, Box.Left, Box.Top)) {
+        Place(FPenShape, Box.Left, Box.Top, Visible, FPenRows);
+        Place(FBrushShape, Box.Left, Box.Top, Visible, FBrushRows);
+        FDevice->FillSpans(Pen.Color, FPenRows);
+        FDevice->FillSpans(Brush.Color, FBrushRows);
     }
-    FDevice->FillSpans(Pen.Color, FPenRows);
-    FDevice->FillSpans(Brush.Color, FBrushRows);
     FDevice->Changed(Visible);
 }

@@ -95,9 +95,20 @@ struct TRowSpan {
     int Last = 0;
 };
 
+// A shape's pixels as the canvas rasterised them, relative to its box: the rows of each colour.
+// The same size and colours always come with the same rows.
+struct TShape {
+    int Width = 0;
+    int Height = 0;
+    TColor Pen;
+    TColor Brush;
+    std::span<const TRowSpan> PenRows;
+    std::span<const TRowSpan> BrushRows;
+};
+
 // What a canvas draws on: a window on the window system's side, or pixels in memory. The canvas
 // rasterises (the one definition of which pixels a shape covers) in device pixels and hands over
-// its rows, clipped to Bounds(), a colour at a time.
+// a shape whole, or else its rows clipped to Bounds(), a colour at a time.
 class TPaintDevice {
 public:
     virtual ~TPaintDevice() = default;
@@ -107,6 +118,15 @@ public:
     // not always a whole number (150 %).
     virtual double Scale() const { return 1.0; }
     virtual void FillSpans(TColor Color, std::span<const TRowSpan> Spans) = 0;
+    // Draws Shape with its box's top-left corner at (Left, Top), cut off at Bounds(), where the
+    // device keeps shapes to place them again (a trail repeats one); false where it does not, and
+    // the canvas hands over the rows.
+    virtual bool Stamp(const TShape& Shape, int Left, int Top) {
+        static_cast<void>(Shape);
+        static_cast<void>(Left);
+        static_cast<void>(Top);
+        return false;
+    }
     // A shape just drawn changed at most Area.
     virtual void Changed(const TRect& Area) { static_cast<void>(Area); }
 };
@@ -156,21 +176,20 @@ protected:
     void SetDevice(TPaintDevice* Device) { FDevice = Device; }
 
 private:
-    // The pixels of one row of an ellipse, both ends included, relative to its box.
-    struct TSpan {
-        int First;
-        int Last;
-    };
-    void ComputeSpans(int Width, int Height, int PenWidth);
-    void AddSpan(std::vector<TRowSpan>& Spans, int Y, int First, int Last) const;
+    void ComputeShape(int Width, int Height, int PenWidth);
+    // Shape's rows moved to its box at (Left, Top) and cut to Visible, into Rows.
+    static void Place(std::span<const TRowSpan> Shape, int Left, int Top, const TRect& Visible,
+                      std::vector<TRowSpan>& Rows);
 
     TSurfaceDevice FOwnSurface;
     TPaintDevice* FDevice = nullptr;
-    // Outline and inside of the last ellipse size drawn; a trail repeats one size.
-    int FSpansWidth = 0;
-    int FSpansPenWidth = 0;
-    std::vector<TSpan> FOutlineSpans;
-    std::vector<TSpan> FInsideSpans;
+    // The outline and inside of the last ellipse size drawn, relative to its box: a trail
+    // repeats one size.
+    int FShapeWidth = 0;
+    int FShapeHeight = 0;
+    int FShapePenWidth = 0;
+    std::vector<TRowSpan> FPenShape;
+    std::vector<TRowSpan> FBrushShape;
     // The rows of the ellipse being drawn, per colour; kept to draw the next without allocating.
     std::vector<TRowSpan> FPenRows;
     std::vector<TRowSpan> FBrushRows;

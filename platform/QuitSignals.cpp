@@ -10,10 +10,13 @@
 
 namespace {
 
-// Written from the signal handler, which may do nothing but write(2).
+// Written from the signal handler, which may do nothing but set a flag and write(2): the flag
+// spares the loop a read of the pipe on every batch, the pipe wakes it where it sleeps.
 volatile sig_atomic_t WriteEnd = -1;
+volatile sig_atomic_t Raised = 0;
 
 void Notify(int) {
+    Raised = 1;
     const char Byte = 1;
     // A full pipe already says that a signal came.
     [[maybe_unused]] const ssize_t Written = write(WriteEnd, &Byte, 1);
@@ -51,11 +54,13 @@ TQuitSignals::~TQuitSignals() {
 }
 
 bool TQuitSignals::Take() {
-    bool Came = false;
+    if (Raised == 0) {
+        return false;
+    }
+    Raised = 0;
     std::array<char, 64> Bytes;
     // Bounded: the pipe holds at most what the signals wrote.
     while (read(FRead, Bytes.data(), Bytes.size()) > 0) {
-        Came = true;
     }
-    return Came;
+    return true;
 }

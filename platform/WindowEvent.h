@@ -49,7 +49,8 @@ public:
     virtual ~TEventSource() = default;
 
     // Hands out up to Batch.size() of the events waiting now, oldest first, without blocking;
-    // returns how many.
+    // returns how many. Fewer than asked for says the loop may wait now (Wait returns at once
+    // if more came meanwhile).
     virtual std::size_t Take(std::span<TWindowEvent> Batch) = 0;
     // Blocks until events may be waiting. Never busy: it sleeps on the window system's
     // connection and wakes for nothing else the program does not need.

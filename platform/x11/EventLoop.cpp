@@ -5,15 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
 namespace {
-
-// A second press of the same button this soon and this near is a double click; X has no
-// setting of its own for it, and these are the values desktops start with.
-constexpr Time DoubleClickTime = 500;  // ms
-constexpr int DoubleClickDistance = 4; // px either way
 
 // X's buttons: 1 left, 2 middle, 3 right, 4 to 7 the wheel (not presses: ignored), 8 and 9 the
 // side buttons.
@@ -121,18 +115,29 @@ TX11Window* TX11EventLoop::Find(Window Handle) const {
     return Found != FWindows.end() ? *Found : nullptr;
 }
 
+template <class PointerEvent>
+TWindowEvent TX11EventLoop::PointerMovedTo(const PointerEvent& Event) const {
+    return {.Kind = TWindowEventKind::MouseMove,
+            .Window = static_cast<TWindowId>(Event.window),
+            .Time = static_cast<TEventTime>(Event.time),
+            .Shift = FKeyboard.Shift(Event.state),
+            .X = Event.x,
+            .Y = Event.y};
+}
+
 bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
     switch (Event.type) {
-    case MotionNotify: {
-        const XMotionEvent& Motion = Event.xmotion;
-        Out = {.Kind = TWindowEventKind::MouseMove,
-               .Window = static_cast<TWindowId>(Motion.window),
-               .Time = static_cast<TEventTime>(Motion.time),
-               .Shift = FKeyboard.Shift(Motion.state),
-               .X = Motion.x,
-               .Y = Motion.y};
+    case MotionNotify:
+        Out = PointerMovedTo(Event.xmotion);
         return true;
-    }
+    case EnterNotify:
+        // The pointer comes to lie over the window without moving (the window appears under it,
+        // or one over it goes): a movement to where it now is, so its circle shows there too.
+        if (Event.xcrossing.mode != NotifyNormal) {
+            return false;
+        }
+        Out = PointerMovedTo(Event.xcrossing);
+        return true;
     case ButtonPress:
         return TranslateButton(Event.xbutton, Out);
     case KeyPress:
@@ -153,6 +158,9 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
         return TranslateClientMessage(Event.xclient, Out);
     case MappingNotify:
         FKeyboard.MappingChanged(Event.xmapping);
+        return false;
+    case FocusIn:
+        FKeyboard.FocusGained();
         return false;
     case MapNotify:
         if (TX11Window* Target = Find(Event.xmap.window)) {
@@ -176,20 +184,13 @@ bool TX11EventLoop::TranslateButton(const XButtonEvent& Event, TWindowEvent& Out
     }
     TShiftState Shift = FKeyboard.Shift(Event.state);
     Shift << HeldFor(*Button);
-    const bool Double = FLastPress.Button == Event.button &&
-                        Event.time - FLastPress.At <= DoubleClickTime &&
-                        std::abs(Event.x - FLastPress.X) <= DoubleClickDistance &&
-                        std::abs(Event.y - FLastPress.Y) <= DoubleClickDistance;
-    if (Double) {
+    const auto PressedAt = static_cast<TEventTime>(Event.time);
+    if (FDoubleClicks.Press(*Button, PressedAt, Event.x, Event.y)) {
         Shift << ssDouble;
-        // A third press begins the next pair.
-        FLastPress = {};
-    } else {
-        FLastPress = {Event.button, Event.time, Event.x, Event.y};
     }
     Out = {.Kind = TWindowEventKind::MouseDown,
            .Window = static_cast<TWindowId>(Event.window),
-           .Time = static_cast<TEventTime>(Event.time),
+           .Time = PressedAt,
            .Shift = Shift,
            .X = Event.x,
            .Y = Event.y,

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/DoubleClicks.h"
 #include "platform/QuitSignals.h"
 #include "platform/WindowEvent.h"
 #include "platform/x11/Connection.h"
@@ -31,6 +32,8 @@ public:
 private:
     // Whether Event means something to the layer; if so, Out says what.
     bool Translate(XEvent& Event, TWindowEvent& Out);
+    // A motion or a crossing: where the pointer is now.
+    template <class PointerEvent> TWindowEvent PointerMovedTo(const PointerEvent& Event) const;
     bool TranslateButton(const XButtonEvent& Event, TWindowEvent& Out);
     bool TranslateClientMessage(const XClientMessageEvent& Event, TWindowEvent& Out);
     TX11Window* Find(Window Handle) const;
@@ -41,11 +44,6 @@ private:
     TX11Keyboard FKeyboard;
     TQuitSignals FQuitSignals;
     std::vector<TWindowEvent> FHeld;
-    // The last press, which the next one may make a double click.
-    struct TPress {
-        unsigned Button = 0;
-        Time At = 0;
-        int X = 0;
-        int Y = 0;
-    } FLastPress;
+    // X reports single presses only.
+    TDoubleClicks FDoubleClicks;
 };

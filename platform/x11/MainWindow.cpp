@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
-#include "platform/PlatformError.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/WindowProperties.h"
 
@@ -52,21 +52,19 @@ TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
     XSetWindowAttributes Attributes{};
     Attributes.background_pixel = Connection.PixelOf(Settings.Color);
     Attributes.bit_gravity = NorthWestGravity;
-    Attributes.event_mask =
-        KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask | StructureNotifyMask;
+    Attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask |
+                            EnterWindowMask | StructureNotifyMask | FocusChangeMask;
     FHandle =
         XCreateWindow(Server, Connection.Root(), Area.Left, Area.Top, static_cast<unsigned>(FWidth),
                       static_cast<unsigned>(FHeight), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWBitGravity | CWEventMask, &Attributes);
-    if (FHandle == 0) {
-        throw EPlatformError("cannot make a window");
-    }
     SetWindowProperties(Connection, FHandle, Settings, Area, FullScreen);
     FWindows.push_back(this);
 }
 
 TX11Window::~TX11Window() {
     std::erase(FWindows, this);
+    ReleaseStamp();
     for (const auto& [Color, Context] : FContexts) {
         XFreeGC(FConnection.Handle(), Context);
     }
@@ -117,20 +115,80 @@ GC TX11Window::ContextFor(TColor Color) {
     return Context;
 }
 
-void TX11Window::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
-    if (Spans.empty()) {
+void TX11Window::FillRows(Drawable Target, GC Context, std::span<const TRowSpan> Rows) {
+    if (Rows.empty()) {
         return;
     }
     FRectangles.clear();
-    constexpr int Limit = std::numeric_limits<short>::max();
-    for (const TRowSpan& Span : Spans) {
-        // The canvas clipped the spans to the window, which the server keeps below 32768.
-        FRectangles.push_back({static_cast<short>(std::clamp(Span.First, 0, Limit)),
-                               static_cast<short>(std::clamp(Span.Y, 0, Limit)),
-                               static_cast<unsigned short>(Span.Last - Span.First + 1), 1});
+    for (const TRowSpan& Row : Rows) {
+        // Within the window or a stamp, both below the server's limit of 32767.
+        FRectangles.push_back({static_cast<short>(Row.First), static_cast<short>(Row.Y),
+                               static_cast<unsigned short>(Row.Last - Row.First + 1), 1});
     }
-    XFillRectangles(FConnection.Handle(), FHandle, ContextFor(Color), FRectangles.data(),
+    XFillRectangles(FConnection.Handle(), Target, Context, FRectangles.data(),
                     static_cast<int>(FRectangles.size()));
+}
+
+void TX11Window::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+    FillRows(FHandle, ContextFor(Color), Spans);
+}
+
+bool TX11Window::Stamp(const TShape& Shape, int Left, int Top) {
+    // Larger shapes would cost the server more memory than they save; positions beyond the
+    // protocol's 16 bits are left to the rows, which are clipped to the window.
+    constexpr int MaxSide = 256;
+    constexpr int Reach = std::numeric_limits<short>::max() - MaxSide;
+    if (Shape.Width > MaxSide || Shape.Height > MaxSide || std::abs(Left) > Reach ||
+        std::abs(Top) > Reach) {
+        return false;
+    }
+    if (!FStamp || FStamp->Width != Shape.Width || FStamp->Height != Shape.Height ||
+        !(FStamp->Pen == Shape.Pen) || !(FStamp->Brush == Shape.Brush)) {
+        KeepStamp(Shape);
+    }
+    XSetClipOrigin(FConnection.Handle(), FStamp->Context, Left, Top);
+    XCopyArea(FConnection.Handle(), FStamp->Picture, FHandle, FStamp->Context, 0, 0,
+              static_cast<unsigned>(Shape.Width), static_cast<unsigned>(Shape.Height), Left, Top);
+    return true;
+}
+
+void TX11Window::KeepStamp(const TShape& Shape) {
+    ReleaseStamp();
+    Display* Server = FConnection.Handle();
+    const auto Width = static_cast<unsigned>(Shape.Width);
+    const auto Height = static_cast<unsigned>(Shape.Height);
+    TStamp Kept{Shape.Width, Shape.Height, Shape.Pen, Shape.Brush};
+    Kept.Picture =
+        XCreatePixmap(Server, FHandle, Width, Height,
+                      static_cast<unsigned>(DefaultDepth(Server, DefaultScreen(Server))));
+    FillRows(Kept.Picture, ContextFor(Shape.Pen), Shape.PenRows);
+    FillRows(Kept.Picture, ContextFor(Shape.Brush), Shape.BrushRows);
+
+    Kept.Mask = XCreatePixmap(Server, FHandle, Width, Height, 1);
+    XGCValues Values{};
+    Values.foreground = 0;
+    const GC MaskContext = XCreateGC(Server, Kept.Mask, GCForeground, &Values);
+    XFillRectangle(Server, Kept.Mask, MaskContext, 0, 0, Width, Height);
+    XSetForeground(Server, MaskContext, 1);
+    FillRows(Kept.Mask, MaskContext, Shape.PenRows);
+    FillRows(Kept.Mask, MaskContext, Shape.BrushRows);
+    XFreeGC(Server, MaskContext);
+
+    Values.clip_mask = Kept.Mask;
+    Values.graphics_exposures = False;
+    Kept.Context = XCreateGC(Server, FHandle, GCClipMask | GCGraphicsExposures, &Values);
+    FStamp = Kept;
+}
+
+void TX11Window::ReleaseStamp() {
+    if (!FStamp) {
+        return;
+    }
+    Display* Server = FConnection.Handle();
+    XFreeGC(Server, FStamp->Context);
+    XFreePixmap(Server, FStamp->Mask);
+    XFreePixmap(Server, FStamp->Picture);
+    FStamp.reset();
 }
 
 void TX11Window::Present() {

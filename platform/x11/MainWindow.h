@@ -11,8 +11,10 @@
 #include "platform/x11/Connection.h"
 
 // A top-level window on the X server. Its background pixel is the form's colour, so the server
-// itself refills whatever is uncovered before it even tells us; drawing goes to the server as
-// filled rectangles, nothing is kept on our side.
+// itself refills whatever is uncovered before it even tells us. Drawing goes to the server and
+// nothing of it is kept on our side: a shape drawn again and again (the trail's circle) is
+// rendered once into a pixmap and copied through its own shape as a clip mask, one request per
+// circle; anything else goes as filled rectangles.
 class TX11Window;
 // The backend's windows that exist now, each listed while it lives.
 using TX11Windows = std::vector<TX11Window*>;
@@ -32,6 +34,7 @@ public:
 
     TRect Bounds() const override { return {0, 0, FWidth, FHeight}; }
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
+    bool Stamp(const TShape& Shape, int Left, int Top) override;
 
     // The server reports the window's new size (ConfigureNotify).
     void Resized(int Width, int Height);
@@ -43,7 +46,21 @@ public:
     void AskToMapAgain();
 
 private:
+    // A shape kept on the server: its pixels, and its outline as the clip mask to copy through.
+    struct TStamp {
+        int Width = 0;
+        int Height = 0;
+        TColor Pen;
+        TColor Brush;
+        Pixmap Picture = 0;
+        Pixmap Mask = 0;
+        GC Context = nullptr;
+    };
+
     GC ContextFor(TColor Color);
+    void FillRows(Drawable Target, GC Context, std::span<const TRowSpan> Rows);
+    void KeepStamp(const TShape& Shape);
+    void ReleaseStamp();
 
     const TX11Connection& FConnection;
     TX11Windows& FWindows;
@@ -56,4 +73,5 @@ private:
     // A graphics context per colour drawn: pen and brush, each switch of colour costs nothing.
     std::vector<std::pair<TColor, GC>> FContexts;
     std::vector<XRectangle> FRectangles;
+    std::optional<TStamp> FStamp;
 };
