@@ -9,9 +9,6 @@
 
 namespace {
 
-// Two presses of one button closer than this are a double click, as desktops set it by default.
-constexpr std::uint32_t DoubleClickMs = 400;
-
 std::optional<TMouseButton> ButtonFromCode(std::uint32_t Code) {
     switch (Code) {
     case BTN_LEFT:
@@ -81,12 +78,7 @@ const wl_pointer_listener TPointer::Listener = {
             Event.Kind = TWindowEventKind::MouseDown;
             Event.Time = Time;
             Event.Button = *Button;
-            const bool Double = Self->FHadPress && Self->FLastButton == *Button &&
-                                Time - Self->FLastPressTime < DoubleClickMs;
-            // A third press starts the next pair.
-            Self->FHadPress = !Double;
-            Self->FLastButton = *Button;
-            Self->FLastPressTime = Time;
+            const bool Double = Self->FDoubleClicks.Press(*Button, Time, Self->FX, Self->FY);
             // As on other window systems, the state is the one before the press.
             Self->Queue(Event, Double);
             Self->FButtons |= Bit;

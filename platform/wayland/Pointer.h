@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DoubleClicks.h"
 #include "platform/wayland/InputSink.h"
 
 class TKeyboard;
@@ -37,10 +38,8 @@ private:
     int FY = 0;
     // Buttons held, as bits by TMouseButton.
     unsigned FButtons = 0;
-    // The last press, for telling a double click.
-    TMouseButton FLastButton = mbLeft;
-    std::uint32_t FLastPressTime = 0;
-    bool FHadPress = false;
+    // Wayland reports single presses only.
+    TDoubleClicks FDoubleClicks;
     // Events of the frame being received; delivered at its end.
     bool FFramed = false;
     std::vector<std::pair<wl_surface*, TWindowEvent>> FFrame;
