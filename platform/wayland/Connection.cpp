@@ -10,6 +10,7 @@
 
 #include "fractional-scale-v1-client.h"
 #include "platform/PlatformError.h"
+#include "platform/wayland/Cursor.h"
 #include "platform/wayland/Seat.h"
 #include "viewporter-client.h"
 #include "xdg-shell-client.h"
@@ -52,15 +53,20 @@ TConnection::TConnection() {
     wl_registry_add_listener(FRegistry, &RegistryListener, this);
     // The globals, then what binding them sent: the seat's capabilities, the outputs' scales.
     Roundtrip();
-    Roundtrip();
     if (FCompositor == nullptr || FShm == nullptr || FShell == nullptr ||
         FSubcompositor == nullptr) {
         throw EPlatformError("the Wayland compositor offers no desktop windows (xdg-shell)");
     }
+    FCursor = std::make_unique<TCursor>(FCompositor, FShm);
+    if (FSeat != nullptr) {
+        FSeat->SetCursor(FCursor.get());
+    }
+    Roundtrip();
 }
 
 TConnection::~TConnection() {
     FSeat.reset();
+    FCursor.reset();
     if (FFractionalScale != nullptr) {
         wp_fractional_scale_manager_v1_destroy(FFractionalScale);
     }

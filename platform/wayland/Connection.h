@@ -12,6 +12,7 @@
 struct xdg_wm_base;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
+class TCursor;
 class TSeat;
 
 // The connection to the compositor and the globals it offers that we use.
@@ -64,6 +65,7 @@ private:
     xdg_wm_base* FShell = nullptr;
     wp_viewporter* FViewporter = nullptr;
     wp_fractional_scale_manager_v1* FFractionalScale = nullptr;
+    std::unique_ptr<TCursor> FCursor;
     std::unique_ptr<TSeat> FSeat;
     TOutputs FOutputs;
     // Said once: what is torn down on the way out sends nothing more.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/wayland/Cursor.h"
 #include "platform/wayland/Keyboard.h"
 
 namespace {
@@ -34,9 +35,12 @@ int ToPixels(wl_fixed_t Value) {
 
 const wl_pointer_listener TPointer::Listener = {
     .enter =
-        [](void* Data, wl_pointer*, std::uint32_t, wl_surface* Surface, wl_fixed_t X,
+        [](void* Data, wl_pointer* Pointer, std::uint32_t Serial, wl_surface* Surface, wl_fixed_t X,
            wl_fixed_t Y) {
             auto* Self = static_cast<TPointer*>(Data);
+            if (Self->FCursor != nullptr) {
+                Self->FCursor->Show(Pointer, Serial);
+            }
             Self->FSurface = Surface;
             Self->FX = ToPixels(X);
             Self->FY = ToPixels(Y);
@@ -91,8 +95,8 @@ const wl_pointer_listener TPointer::Listener = {
     .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
 };
 
-TPointer::TPointer(wl_pointer* Handle, const TKeyboard* Keyboard)
-    : FHandle(Handle), FKeyboard(Keyboard) {
+TPointer::TPointer(wl_pointer* Handle, const TKeyboard* Keyboard, TCursor* Cursor)
+    : FHandle(Handle), FKeyboard(Keyboard), FCursor(Cursor) {
     FFramed = wl_pointer_get_version(Handle) >= WL_POINTER_FRAME_SINCE_VERSION;
     wl_pointer_add_listener(Handle, &Listener, this);
 }

@@ -9,13 +9,15 @@
 #include "platform/DoubleClicks.h"
 #include "platform/wayland/InputSink.h"
 
+class TCursor;
 class TKeyboard;
 
 // The seat's pointer: every motion is one MouseMove, each press of a button we know one
 // MouseDown, in the compositor's order and grouped as its frames group them.
 class TPointer {
 public:
-    TPointer(wl_pointer* Handle, const TKeyboard* Keyboard);
+    // Cursor (may be null) is shown over our surfaces.
+    TPointer(wl_pointer* Handle, const TKeyboard* Keyboard, TCursor* Cursor);
     ~TPointer();
     TPointer(const TPointer&) = delete;
     TPointer& operator=(const TPointer&) = delete;
@@ -32,6 +34,7 @@ private:
 
     wl_pointer* FHandle;
     const TKeyboard* FKeyboard;
+    TCursor* FCursor;
     TInputSink* FSink = nullptr;
     wl_surface* FSurface = nullptr;
     int FX = 0;

@@ -46,7 +46,8 @@ void TSeat::Capabilities(std::uint32_t Capabilities) {
         FKeyboard->SetSink(FSink);
     }
     if (HasPointer && FPointer == nullptr) {
-        FPointer = std::make_unique<TPointer>(wl_seat_get_pointer(FHandle), FKeyboard.get());
+        FPointer =
+            std::make_unique<TPointer>(wl_seat_get_pointer(FHandle), FKeyboard.get(), FCursor);
         FPointer->SetSink(FSink);
     }
 }

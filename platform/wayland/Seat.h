@@ -16,6 +16,8 @@ public:
     TSeat& operator=(const TSeat&) = delete;
 
     void SetSink(TInputSink* Sink);
+    // The arrow shown over our surfaces (null: none); set before the first entry.
+    void SetCursor(TCursor* Cursor) { FCursor = Cursor; }
     // Null while the seat has none.
     TPointer* Pointer() const { return FPointer.get(); }
     TKeyboard* Keyboard() const { return FKeyboard.get(); }
@@ -26,6 +28,7 @@ private:
 
     wl_seat* FHandle;
     TInputSink* FSink = nullptr;
+    TCursor* FCursor = nullptr;
     std::unique_ptr<TKeyboard> FKeyboard;
     std::unique_ptr<TPointer> FPointer;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,21 @@ std::string ReadFile(const std::filesystem::path& Path) {
     std::stringstream Text;
     Text << File.rdbuf();
     return Text.str();
+}
+
+// A cursor theme whose arrow is one transparent pixel: the nested compositor draws the cursor
+// into what the test reads back, right over the circle under it.
+void WriteInvisibleCursorTheme(const std::filesystem::path& Icons) {
+    const std::filesystem::path Cursors = Icons / "invisible" / "cursors";
+    std::filesystem::create_directories(Cursors);
+    constexpr std::uint32_t Image = 0xfffd0002;
+    constexpr std::uint32_t Size = 24;
+    // The file's header and its one entry, then the image: header, 1 by 1, hotspot 0, 0, and
+    // its one pixel, transparent.
+    const std::uint32_t Words[] = {0x72756358, 16, 0x10000, 1, Image, Size, 28, 36, Image,
+                                   Size,       1,  1,       1, 0,     0,    0,  0};
+    std::ofstream(Cursors / "left_ptr", std::ios::binary)
+        .write(reinterpret_cast<const char*>(Words), sizeof Words);
 }
 
 // Sway will not run as root; an unprivileged user runs it instead.
@@ -43,6 +59,7 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     char Template[] = "/tmp/pimzel-wayland-XXXXXX";
     FRuntimeDir = mkdtemp(Template);
     const std::string LogPath = (FRuntimeDir / "compositor.log").string();
+    WriteInvisibleCursorTheme(FRuntimeDir / "icons");
     const std::map<std::string, std::string> Environment{{"DISPLAY", Server.Name()},
                                                          {"XDG_RUNTIME_DIR", FRuntimeDir.string()},
                                                          {"WAYLAND_DISPLAY", ""}};
@@ -124,7 +141,10 @@ std::map<std::string, std::string> TWaylandCompositor::ClientEnvironment() const
     return {{"XDG_RUNTIME_DIR", FRuntimeDir.string()},
             {"WAYLAND_DISPLAY", FSocket},
             {"DISPLAY", ""},
-            {"SDL_AUDIODRIVER", "dummy"}};
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"XCURSOR_PATH", (FRuntimeDir / "icons").string()},
+            {"XCURSOR_THEME", "invisible"},
+            {"XCURSOR_SIZE", "24"}};
 }
 
 std::string TWaylandCompositor::Log() const {
