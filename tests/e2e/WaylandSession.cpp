@@ -147,6 +147,20 @@ std::map<std::string, std::string> TWaylandCompositor::ClientEnvironment() const
             {"XCURSOR_SIZE", "24"}};
 }
 
+int TWaylandCompositor::Command(const std::string& Text) const {
+    std::filesystem::path Socket;
+    for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
+        if (Entry.path().filename().string().rfind("sway-ipc.", 0) == 0) {
+            Socket = Entry.path();
+        }
+    }
+    if (Socket.empty()) {
+        return -1;
+    }
+    TChild Message("swaymsg", {"-s", Socket.string(), Text});
+    return Message.WaitForExit(5s).value_or(-1);
+}
+
 std::string TWaylandCompositor::Log() const {
     return ReadFile(FRuntimeDir / "compositor.log");
 }

@@ -25,6 +25,8 @@ public:
     // What a client needs to connect to it (and nothing that would lead it to X).
     std::map<std::string, std::string> ClientEnvironment() const;
     std::string Log() const;
+    // Runs a sway command (swaymsg) on it, as the user at its keyboard would; its exit status.
+    int Command(const std::string& Text) const;
 
 private:
     TXServer& FServer;

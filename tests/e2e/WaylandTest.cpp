@@ -207,6 +207,24 @@ TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
     EXPECT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
 }
 
+TEST_F(Weston, AnEscapeHeldDownShowsOneBox) {
+    TWaylandPimzel Pimzel(Server, Compositor);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    Server.KeyState("Escape", true);
+    ASSERT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); }));
+    // Long enough for the compositor's repeat to start (weston: after 400 ms, 40 a second).
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(FindBox(Server).has_value()) << "the repeats closed the box";
+    Server.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(FindBox(Server).has_value()) << "the repeats opened the box again";
+    Server.KeyState("Escape", false);
+    std::this_thread::sleep_for(100ms);
+    Server.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); })) << "a new press shows it";
+}
+
 TEST_F(Weston, AltF4EndsTheProgram) {
     TWaylandPimzel Pimzel(Server, Compositor);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -226,6 +244,13 @@ TEST_F(Sway, TheBoxIsShownOverTheFullScreenWindow) {
     Server.Key("Return");
     EXPECT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
     Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
+}
+
+TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
+    TWaylandPimzel Pimzel(Server, Compositor);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    ASSERT_EQ(Compositor.Command("kill"), 0);
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
