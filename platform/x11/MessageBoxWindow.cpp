@@ -51,24 +51,16 @@ enum TAtom : std::size_t {
 class TBoxAtoms {
 public:
     explicit TBoxAtoms(Display* Connection) {
-        std::array<char*, AtomCount> Names{
-            const_cast<char*>("WM_PROTOCOLS"),
-            const_cast<char*>("WM_DELETE_WINDOW"),
-            const_cast<char*>("WM_TAKE_FOCUS"),
-            const_cast<char*>("_NET_WM_PING"),
-            const_cast<char*>("_NET_WM_NAME"),
-            const_cast<char*>("UTF8_STRING"),
-            const_cast<char*>("_NET_WM_WINDOW_TYPE"),
-            const_cast<char*>("_NET_WM_WINDOW_TYPE_DIALOG"),
-            const_cast<char*>("_NET_WM_STATE"),
-            const_cast<char*>("_NET_WM_STATE_MODAL"),
-            const_cast<char*>("_NET_WM_PID"),
-            const_cast<char*>("_NET_WM_USER_TIME"),
-            const_cast<char*>("_NET_ACTIVE_WINDOW"),
-            const_cast<char*>("_NET_SUPPORTING_WM_CHECK"),
-            const_cast<char*>("_MOTIF_WM_HINTS"),
-        };
-        XInternAtoms(Connection, Names.data(), AtomCount, False, FAtoms.data());
+        std::array Names{"WM_PROTOCOLS",        "WM_DELETE_WINDOW",
+                         "WM_TAKE_FOCUS",       "_NET_WM_PING",
+                         "_NET_WM_NAME",        "UTF8_STRING",
+                         "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG",
+                         "_NET_WM_STATE",       "_NET_WM_STATE_MODAL",
+                         "_NET_WM_PID",         "_NET_WM_USER_TIME",
+                         "_NET_ACTIVE_WINDOW",  "_NET_SUPPORTING_WM_CHECK",
+                         "_MOTIF_WM_HINTS"};
+        static_assert(Names.size() == AtomCount);
+        XInternAtoms(Connection, const_cast<char**>(Names.data()), AtomCount, False, FAtoms.data());
     }
     Atom operator[](TAtom Name) const { return FAtoms[Name]; }
 

@@ -42,7 +42,9 @@ void SetIcccmProperties(const TX11Connection& Connection, Window Target,
     Size.y = Area.Top;
     Size.width = Area.Width();
     Size.height = Area.Height();
-    if (Settings.BorderStyle != bsSizeable) {
+    // A window without a sizing border keeps its size; a maximised or full-screen one is sized
+    // by the window manager, to whatever its monitor becomes.
+    if (Settings.BorderStyle != bsSizeable && Settings.WindowState == wsNormal) {
         Size.flags |= PMinSize | PMaxSize;
         Size.min_width = Size.max_width = Area.Width();
         Size.min_height = Size.max_height = Area.Height();

@@ -98,7 +98,7 @@ TEST_P(ExitHint, AnEscapeHeldDownShowsOneBox) {
     ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
     // Long enough for the key to repeat.
     std::this_thread::sleep_for(1s);
-    if (BoxShown()) { // a window manager's box closes on the Escape's own repeats
+    if (BoxShown()) { // it is: the box closes on a fresh press only
         CloseBox();
     }
     ASSERT_TRUE(WaitFor([&] { return !BoxShown(); }));

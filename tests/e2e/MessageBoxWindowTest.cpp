@@ -138,8 +138,36 @@ TEST_P(MessageBoxWindow, IsADialogOfItsOwnerThatReturnCloses) {
 
     // Even with no window manager the box has the keyboard, and gives it back.
     Server.Key("Return");
-    EXPECT_EQ(Outcome().substr(0, 9), "closed 1 ");
+    const std::string Said = Outcome();
+    EXPECT_EQ(Said.substr(0, 9), "closed 1 ");
+    if (!GetParam()) {
+        EXPECT_NE(Said.find(" owner\n"), std::string::npos) << Said;
+    }
     EXPECT_FALSE(BoxShown());
+}
+
+TEST_P(MessageBoxWindow, GrowsWithTheDesktopsResolution) {
+    const auto AreaAt = [&](std::string_view Resources) {
+        XChangeProperty(Server.Connection(), DefaultRootWindow(Server.Connection()),
+                        XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Resources.data()),
+                        static_cast<int>(Resources.size()));
+        XSync(Server.Connection(), False);
+        Start();
+        TRect Area;
+        if (WaitFor([&] { return BoxShown(); })) {
+            Area = Server.AreaOf(*Box());
+        }
+        Server.Key("Return");
+        EXPECT_EQ(Outcome().substr(0, 9), "closed 1 ");
+        return Area;
+    };
+    const TRect Normal = AreaAt("Xft.dpi:\t96\n");
+    const TRect Doubled = AreaAt("Xft.antialias:\t1\nXft.dpi:\t192\n");
+    ASSERT_GT(Normal.Width(), 0);
+    // The font's own metrics round differently at each size.
+    EXPECT_NEAR(Doubled.Width(), 2 * Normal.Width(), Normal.Width() / 20);
+    EXPECT_NEAR(Doubled.Height(), 2 * Normal.Height(), Normal.Height() / 10);
 }
 
 TEST_P(MessageBoxWindow, AKeyHeldWhenItOpensDoesNotCloseIt) {

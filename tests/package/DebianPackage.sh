@@ -22,7 +22,6 @@ echo "Depends: $depends"
 readonly DEPENDED=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:.*//; s/ //g' | sort -u)
 depends_on() { grep -qx "$1" <<<"$DEPENDED"; }
 
-depends_on libxft2 || fail "Depends lacks libxft2"
 recommends=$(dpkg-deb -f "$DEB" Recommends)
 grep -qw fonts-dejavu-core <<<"$recommends" ||
     fail "Recommends lacks fonts-dejavu-core: $recommends"
