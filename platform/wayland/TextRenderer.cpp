@@ -80,8 +80,6 @@ TTextRenderer::TTextRenderer(double Points, double Dpi) {
 TTextRenderer::~TTextRenderer() {
     FT_Done_Face(FFace);
     FT_Done_FreeType(FLibrary);
-    // The font configuration was read for this renderer alone: it goes with it.
-    FcFini();
 }
 
 int TTextRenderer::Ascent() const {
