@@ -45,7 +45,7 @@ sanitized_tests() {
 
 # Each fuzz target for a bounded time from its seed corpus (fuzz/corpus/<target>).
 fuzz() {
-    build build-fuzz -DPIMZEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+    build build-fuzz -DPIMZEL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     ctest --test-dir build-fuzz --output-on-failure --timeout 300 -j "$(nproc)"
 }
 
