@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::uint32_t Grey = 0xF0F0F0;
 constexpr int Diameter = 20;
+constexpr std::size_t MaxDamage = 64;
 
 struct TBox {
     int X, Y, W, H;
@@ -115,6 +116,20 @@ void DrawCircle(TClient& Client, std::uint32_t* Pixels, int CentreX, int CentreY
                     Distance > (Radius - 1) * (Radius - 1) ? 0x000000 : 0xFFFFFF;
             }
         }
+    }
+    // A frame's damage has to fit the library's buffer for requests while the compositor is
+    // busy: past a few dozen boxes, their bounds.
+    if (Client.Damage.size() == MaxDamage) {
+        TBox Bounds = Client.Damage.front();
+        for (const TBox& Box : Client.Damage) {
+            const int X2 = std::max(Bounds.X + Bounds.W, Box.X + Box.W);
+            const int Y2 = std::max(Bounds.Y + Bounds.H, Box.Y + Box.H);
+            Bounds.X = std::min(Bounds.X, Box.X);
+            Bounds.Y = std::min(Bounds.Y, Box.Y);
+            Bounds.W = X2 - Bounds.X;
+            Bounds.H = Y2 - Bounds.Y;
+        }
+        Client.Damage.assign(1, Bounds);
     }
     Client.Damage.push_back({Left, Top, Right - Left, Bottom - Top});
 }

@@ -31,5 +31,5 @@ private:
     TPixelSurface FSurface;
     std::size_t FBytes = 0;
     bool FBusy = false;
-    TDirtyRegion FStale{64};
+    TDirtyRegion FStale{1024};
 };

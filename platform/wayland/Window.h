@@ -23,6 +23,8 @@ class TConnection;
 // at most once a frame.
 class TWaylandWindow : public TNativeWindow, private TPaintDevice {
 public:
+    static constexpr std::size_t MaxDamagePerFrame = 64;
+
     // Throws EPlatformError if the compositor will not make the surface.
     TWaylandWindow(TConnection& Connection, TWindowId Id, const TWindowSettings& Settings);
     ~TWaylandWindow() override;
@@ -93,6 +95,9 @@ private:
     TShmBuffer* FDrawing = nullptr;
     int FBufferWidth = 0;
     int FBufferHeight = 0;
-    TDirtyRegion FDamage;
+    // What changed since the last frame, as at most that many rectangles: each is a request, and
+    // the library's buffer for them (4 KiB) must hold a frame's worth while the compositor is
+    // busy.
+    TDirtyRegion FDamage{MaxDamagePerFrame};
     wl_callback* FFrame = nullptr;
 };
