@@ -1,6 +1,6 @@
-// Pimzel against the Wayland floor (WaylandFloorClient.cpp) on one weston, pixman renderer,
-// nested in a private Xvfb: the cost of a motion, whether every motion shows, the start, the
-// memory, and what an idle minute of nothing costs. Prints a table; asserts nothing.
+// Pimzel against the Wayland floor (WaylandFloorClient.cpp) on weston, pixman renderer, nested
+// in a private Xvfb, each on a fresh one: the cost of a motion, whether every motion shows, the
+// start, the memory, and what an idle minute of nothing costs. Prints a table; asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -149,13 +149,16 @@ void PrintRace(const TFigures& Floor, const TFigures& Pimzel) {
 }
 
 // The nested weston drops a client whose queue of events outgrows its buffer for it, as can
-// happen to any client (the floor too) when the machine stalls it in the middle of the flood:
-// such a run is tried again.
-TFigures MeasureRetried(TXServer& Server, TWaylandCompositor& Compositor,
-                        const TContender& Contender) {
+// happen to any client (the floor too) when the machine stalls it in the middle of the flood, and
+// may not survive it: such a run is tried again on a fresh weston.
+TFigures MeasureRetried(TXServer& Server, const TContender& Contender) {
     constexpr int Attempts = 3;
     for (int Attempt = 1;; ++Attempt) {
+        TWaylandCompositor Compositor(Server, TCompositor::Weston);
         try {
+            if (!Compositor.StartFailure().empty()) {
+                throw std::runtime_error(Compositor.StartFailure());
+            }
             return Measure(Server, Compositor, Contender);
         } catch (const std::exception& Error) {
             if (Attempt == Attempts) {
@@ -171,13 +174,8 @@ TFigures MeasureRetried(TXServer& Server, TWaylandCompositor& Compositor,
 int main() {
     try {
         TXServer Server(ScreenWidth, ScreenHeight);
-        TWaylandCompositor Compositor(Server, TCompositor::Weston);
-        if (!Compositor.StartFailure().empty()) {
-            throw std::runtime_error(Compositor.StartFailure());
-        }
-        const TFigures Floor =
-            MeasureRetried(Server, Compositor, {"floor", WAYLAND_FLOOR_EXECUTABLE});
-        const TFigures Pimzel = MeasureRetried(Server, Compositor, {"pimzel", PimzelExecutable()});
+        const TFigures Floor = MeasureRetried(Server, {"floor", WAYLAND_FLOOR_EXECUTABLE});
+        const TFigures Pimzel = MeasureRetried(Server, {"pimzel", PimzelExecutable()});
         PrintRace(Floor, Pimzel);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "WaylandBench: %s\n", Error.what());
