@@ -61,12 +61,13 @@ private:
     std::vector<TWaylandWindow*> FWindows;
     TWindowId FNextId = 1;
     std::deque<TWindowEvent> FEvents;
-    // The box being shown, its font (opened with the first box), and how it ends.
+    // The boxes' font, opened with the first box at the resolution it was for.
     std::unique_ptr<TTextRenderer> FFont;
+    double FFontDpi = 0;
+    // The box being shown, and how it ended.
     TBoxSurface* FBox = nullptr;
     TMessageBoxInput* FBoxInput = nullptr;
     std::optional<TEventTime> FBoxClosedAt;
-    double FFontDpi = 0;
 };
 
 // A window that leaves the backend's list when it goes.
@@ -233,12 +234,13 @@ TMessageBoxResult TWaylandWindowSystem::ShowMessageBox(TNativeWindow* Owner, std
     FBoxInput = &Input;
     FBoxClosedAt.reset();
     Box.Paint(false);
-    bool Quit = false;
-    while (!FBoxClosedAt && !Quit) {
+    // The session ending, or the compositor closing the window, ends the box too: the program
+    // then goes as it was asked to.
+    bool Ending = false;
+    while (!FBoxClosedAt && !Ending) {
         WaitOnce(-1);
-        Quit = std::any_of(FEvents.begin(), FEvents.end(), [](const TWindowEvent& Event) {
-            return Event.Kind == TWindowEventKind::Quit;
-        });
+        Ending = std::any_of(FEvents.begin(), FEvents.end(),
+                             [](const TWindowEvent& Event) { return !Event.IsInput(); });
     }
     FBox = nullptr;
     FBoxInput = nullptr;

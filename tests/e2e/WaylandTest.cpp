@@ -254,6 +254,15 @@ TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
+TEST_F(Sway, TheCompositorsCloseEndsTheProgramWhileTheBoxIsUp) {
+    TWaylandPimzel Pimzel(Server, Compositor);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    Server.Key("F1");
+    ASSERT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); }));
+    ASSERT_EQ(Compositor.Command("kill"), 0);
+    EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
+}
+
 TEST(NoDisplay, WithNeitherDisplayFailsWithOneClearLine) {
     const std::string Log = testing::TempDir() + "pimzel-no-display-at-all.log";
     TChild Pimzel(PimzelExecutable(), {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, Log);
