@@ -87,8 +87,9 @@ TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage)
     : FOwnSurface(Surface, Damage), FDevice(&FOwnSurface) {}
 
 // A pixel belongs to the ellipse when its centre lies inside the ellipse that touches the box's
-// four sides. It belongs to the outline when one of its four neighbours does not, so the outline
-// is one pixel thin yet closed: no inside pixel touches the outside.
+// four sides. It belongs to the outline when a pixel up to PenWidth steps across and down from it
+// does not, so the outline is PenWidth pixels thin yet closed: no inside pixel comes nearer the
+// outside. With a pen of one pixel, those are its four neighbours.
 void TCanvas::ComputeShape(int Width, int Height, int PenWidth) {
     struct TSpan {
         int First;
@@ -114,8 +115,6 @@ void TCanvas::ComputeShape(int Width, int Height, int PenWidth) {
             Rows.push_back({Row, First, Last});
         }
     };
-    // A pen PenWidth pixels wide: a pixel is inside when every pixel up to PenWidth steps
-    // across and down from it is in the ellipse.
     for (int Row = 0; Row < Height; ++Row) {
         const TSpan Own = Outline[static_cast<std::size_t>(Row)];
         TSpan Inside{1, 0};
