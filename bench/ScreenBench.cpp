@@ -23,6 +23,7 @@ constexpr int LargeWidth = 3840;
 constexpr int LargeHeight = 2160;
 constexpr int Motions = 20'000;
 constexpr int Starts = 5;
+constexpr int Floods = 3;
 constexpr auto IdleTime = 10s;
 
 using TClock = std::chrono::steady_clock;
@@ -137,8 +138,8 @@ std::vector<TSpot> Grid() {
     return Spots;
 }
 
-// The flood, then the idle time after it: the window is up and a burst has been drawn.
-TRace Race(TXServer& Server, const TContender& Contender) {
+// The flood, then, if asked, the idle time after it: the window is up and a burst has been drawn.
+TRace Race(TXServer& Server, const TContender& Contender, bool MeasureIdle) {
     TRace Figures;
     const std::vector<TSpot> Spots = Grid();
     // More motions than spots: the first spots are visited twice, the second time before the
@@ -178,12 +179,40 @@ TRace Race(TXServer& Server, const TContender& Contender) {
         Figures.Drawn += Screen[static_cast<std::size_t>(Y * RaceWidth + X)] == clWhite;
     }
 
-    const TProcessStats IdleFrom = ReadProcessStats(Pid);
-    std::this_thread::sleep_for(IdleTime);
-    const TProcessStats IdleTo = ReadProcessStats(Pid);
-    Figures.IdleCpuMs = (IdleTo.RunSeconds - IdleFrom.RunSeconds) * 1e3;
-    Figures.IdleContextSwitches = IdleTo.ContextSwitches - IdleFrom.ContextSwitches;
+    if (MeasureIdle) {
+        const TProcessStats IdleFrom = ReadProcessStats(Pid);
+        std::this_thread::sleep_for(IdleTime);
+        const TProcessStats IdleTo = ReadProcessStats(Pid);
+        Figures.IdleCpuMs = (IdleTo.RunSeconds - IdleFrom.RunSeconds) * 1e3;
+        Figures.IdleContextSwitches = IdleTo.ContextSwitches - IdleFrom.ContextSwitches;
+    }
     return Figures;
+}
+
+// Several floods, the contenders in turn: the median cost and lag, every sample counted, the
+// idle time after the last.
+std::pair<TRace, TRace> MeasureRaces(TXServer& Server, const TContender& Floor,
+                                     const TContender& Pimzel) {
+    std::vector<double> Cpu[2];
+    std::vector<double> Lag[2];
+    TRace Figures[2];
+    for (int Round = 0; Round < Floods; ++Round) {
+        for (int Which = 0; Which < 2; ++Which) {
+            const TRace One = Race(Server, Which == 0 ? Floor : Pimzel, Round == Floods - 1);
+            Cpu[Which].push_back(One.CpuPerMotionUs);
+            Lag[Which].push_back(One.LagMs);
+            Figures[Which].Drawn += One.Drawn;
+            Figures[Which].Sampled += One.Sampled;
+            Figures[Which].PeakRssMiB = std::max(Figures[Which].PeakRssMiB, One.PeakRssMiB);
+            Figures[Which].IdleCpuMs = One.IdleCpuMs;
+            Figures[Which].IdleContextSwitches = One.IdleContextSwitches;
+        }
+    }
+    for (int Which = 0; Which < 2; ++Which) {
+        Figures[Which].CpuPerMotionUs = Median(Cpu[Which]);
+        Figures[Which].LagMs = Median(Lag[Which]);
+    }
+    return {Figures[0], Figures[1]};
 }
 
 std::string Format(const char* Pattern, double Value) {
@@ -227,11 +256,12 @@ void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string
                 static_cast<long long>(IdleTime.count()), LargeWidth, LargeHeight);
     std::printf("| whole program under Xvfb | floor | Pimzel | ratio | target |\n");
     std::printf("|---|---|---|---|---|\n");
-    PrintRow("CPU per motion event", "µs", Floor.Race.CpuPerMotionUs, Pimzel.Race.CpuPerMotionUs,
-             "≤ 1.1× floor");
-    PrintRow("lag from the last of 20,000 injected motions to its circle on screen", "ms",
-             Floor.Race.LagMs, Pimzel.Race.LagMs, "≤ 2 ms");
-    PrintRow("sampled positions drawn", Share(Floor.Race), Share(Pimzel.Race), "", "all");
+    PrintRow("CPU per motion event (median of 3 floods)", "µs", Floor.Race.CpuPerMotionUs,
+             Pimzel.Race.CpuPerMotionUs, "≤ 1.1× floor");
+    PrintRow("lag from the last of 20,000 injected motions to its circle on screen (median of 3)",
+             "ms", Floor.Race.LagMs, Pimzel.Race.LagMs, "≤ 2 ms");
+    PrintRow("sampled positions drawn (3 floods)", Share(Floor.Race), Share(Pimzel.Race), "",
+             "all");
     PrintRow("exec to the first full-screen frame, 1920×1080 (median of 5)", "ms",
              Floor.Start.Milliseconds, Pimzel.Start.Milliseconds, "≤ floor + 5 ms");
     PrintRow("exec to the first full-screen frame, 3840×2160 (median of 5)", "ms",
@@ -289,8 +319,7 @@ int main(int Count, char** Arguments) {
         }
         TXServer Server(RaceWidth, RaceHeight);
         std::tie(FloorFigures.Start, PimzelFigures.Start) = MeasureStarts(Server, Floor, Pimzel);
-        FloorFigures.Race = Race(Server, Floor);
-        PimzelFigures.Race = Race(Server, Pimzel);
+        std::tie(FloorFigures.Race, PimzelFigures.Race) = MeasureRaces(Server, Floor, Pimzel);
         PrintTable(FloorFigures, PimzelFigures, Program);
         std::fflush(stdout);
         RunSoak(Server, Program, 1'000'000, 10'000);
