@@ -256,25 +256,31 @@ void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string
                 static_cast<long long>(IdleTime.count()), LargeWidth, LargeHeight);
     std::printf("| whole program under Xvfb | floor | Pimzel | ratio | target |\n");
     std::printf("|---|---|---|---|---|\n");
-    PrintRow("CPU per motion event (median of 3 floods)", "µs", Floor.Race.CpuPerMotionUs,
+    // The labels follow the constants, so that the table says what was run.
+    const std::string OfFloods = " (median of " + std::to_string(Floods) + " floods)";
+    const std::string OfStarts = " (median of " + std::to_string(Starts) + ")";
+    const std::string RaceSize = std::to_string(RaceWidth) + "×" + std::to_string(RaceHeight);
+    const std::string LargeSize = std::to_string(LargeWidth) + "×" + std::to_string(LargeHeight);
+    const std::string Idle = "idle " + std::to_string(IdleTime.count()) + " s after the flood: ";
+    PrintRow("CPU per motion event" + OfFloods, "µs", Floor.Race.CpuPerMotionUs,
              Pimzel.Race.CpuPerMotionUs, "≤ 1.1× floor");
-    PrintRow("lag from the last of 20,000 injected motions to its circle on screen (median of 3)",
+    PrintRow("lag from the last of " + std::to_string(Motions) +
+                 " injected motions to its circle on screen" + OfFloods,
              "ms", Floor.Race.LagMs, Pimzel.Race.LagMs, "≤ 2 ms");
-    PrintRow("sampled positions drawn (3 floods)", Share(Floor.Race), Share(Pimzel.Race), "",
-             "all");
-    PrintRow("exec to the first full-screen frame, 1920×1080 (median of 5)", "ms",
+    PrintRow("sampled positions drawn (" + std::to_string(Floods) + " floods)", Share(Floor.Race),
+             Share(Pimzel.Race), "", "all");
+    PrintRow("exec to the first full-screen frame, " + RaceSize + OfStarts, "ms",
              Floor.Start.Milliseconds, Pimzel.Start.Milliseconds, "≤ floor + 5 ms");
-    PrintRow("exec to the first full-screen frame, 3840×2160 (median of 5)", "ms",
+    PrintRow("exec to the first full-screen frame, " + LargeSize + OfStarts, "ms",
              Floor.LargeStart.Milliseconds, Pimzel.LargeStart.Milliseconds, "≤ floor + 5 ms");
-    PrintRow("RSS at the first frame, 1920×1080 (median of 5)", "MiB", Floor.Start.RssMiB,
+    PrintRow("RSS at the first frame, " + RaceSize + OfStarts, "MiB", Floor.Start.RssMiB,
              Pimzel.Start.RssMiB, "≤ 2× floor");
-    PrintRow("RSS at the first frame, 3840×2160 (median of 5)", "MiB", Floor.LargeStart.RssMiB,
-             Pimzel.LargeStart.RssMiB, "≤ 2× floor, as at 1920×1080");
+    PrintRow("RSS at the first frame, " + LargeSize + OfStarts, "MiB", Floor.LargeStart.RssMiB,
+             Pimzel.LargeStart.RssMiB, ("≤ 2× floor, as at " + RaceSize).c_str());
     PrintRow("peak RSS after the flood", "MiB", Floor.Race.PeakRssMiB, Pimzel.Race.PeakRssMiB, "");
-    PrintRow("idle 10 s after the flood: CPU time, all threads", "ms", Floor.Race.IdleCpuMs,
-             Pimzel.Race.IdleCpuMs, "0");
-    PrintRow("idle 10 s after the flood: context switches, all threads",
-             std::to_string(Floor.Race.IdleContextSwitches),
+    PrintRow(Idle + "CPU time, all threads", "ms", Floor.Race.IdleCpuMs, Pimzel.Race.IdleCpuMs,
+             "0");
+    PrintRow(Idle + "context switches, all threads", std::to_string(Floor.Race.IdleContextSwitches),
              std::to_string(Pimzel.Race.IdleContextSwitches), "", "0");
 }
 
