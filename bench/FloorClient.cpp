@@ -1,8 +1,10 @@
 // The floor Pimzel is measured against: the least an X client must do for the same trail. One
-// override-redirect window over the whole screen in the button-face grey, and on every pointer
-// movement the 20-pixel circle drawn straight onto it, no buffering, the requests flushed once
-// the pending events are handled. Xlib only.
+// override-redirect window over the whole screen whose background pixel, the button-face grey,
+// the server paints itself; on every pointer movement the 20-pixel circle drawn straight onto
+// it, no buffering, the requests flushed once per batch of events read. Between batches it
+// sleeps in poll on the connection, with no timeout: idle, it never wakes. Xlib only.
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <cstdio>
 
@@ -44,18 +46,24 @@ int main() {
     const GC Brush = PenOf(Connection, Surface, WhitePixel(Connection, Number));
     const GC Pen = PenOf(Connection, Surface, BlackPixel(Connection, Number));
     XMapRaised(Connection, Surface);
-    XFlush(Connection);
+    pollfd Server{ConnectionNumber(Connection), POLLIN, 0};
     for (;;) {
-        XEvent Event;
-        XNextEvent(Connection, &Event);
-        if (Event.type == MotionNotify) {
-            const int X = Event.xmotion.x - 10;
-            const int Y = Event.xmotion.y - 10;
-            XFillArc(Connection, Surface, Brush, X, Y, 20, 20, 0, 360 * 64);
-            XDrawArc(Connection, Surface, Pen, X, Y, 19, 19, 0, 360 * 64);
+        // Reads what the server sent without waiting, until nothing is left.
+        while (XEventsQueued(Connection, QueuedAfterReading) > 0) {
+            XEvent Event;
+            XNextEvent(Connection, &Event);
+            if (Event.type == MotionNotify) {
+                const int X = Event.xmotion.x - 10;
+                const int Y = Event.xmotion.y - 10;
+                XFillArc(Connection, Surface, Brush, X, Y, 20, 20, 0, 360 * 64);
+                XDrawArc(Connection, Surface, Pen, X, Y, 19, 19, 0, 360 * 64);
+            }
         }
+        XFlush(Connection);
+        // A flush that had to wait for the server may have read events meanwhile. A lost
+        // connection wakes the poll, and the next read ends the program through Xlib.
         if (XEventsQueued(Connection, QueuedAlready) == 0) {
-            XFlush(Connection);
+            poll(&Server, 1, -1);
         }
     }
 }

@@ -1,12 +1,15 @@
 // Pimzel against the floor (FloorClient.cpp) on the same Xvfb: the cost of a movement, how far
-// the screen falls behind a flood, whether every movement shows, the start and the memory. Then
-// Pimzel alone through a long soak. Prints tables; asserts nothing.
+// the screen falls behind a flood, whether every movement shows, the start and the memory at the
+// first frame on two screen sizes, and what each costs while nothing happens. Then Pimzel alone
+// through a long soak. Prints tables; asserts nothing.
+//   ScreenBench [PROGRAM]   PROGRAM: the Pimzel executable to measure, the build's by default
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/Soak.h"
@@ -14,45 +17,42 @@
 
 namespace {
 
-constexpr int ScreenWidth = 1920;
-constexpr int ScreenHeight = 1080;
+constexpr int RaceWidth = 1920;
+constexpr int RaceHeight = 1080;
+constexpr int LargeWidth = 3840;
+constexpr int LargeHeight = 2160;
 constexpr int Motions = 20'000;
 constexpr int Starts = 5;
-// Where the pointer waits while a program starts, and where its background is looked for.
-constexpr std::pair<int, int> Corner{ScreenWidth - 1, ScreenHeight - 1};
-constexpr std::pair<int, int> Probe{5, ScreenHeight / 2};
+constexpr int Floods = 3;
+constexpr auto IdleTime = 10s;
 
 using TClock = std::chrono::steady_clock;
+using TSpot = std::pair<int, int>;
 
 double MillisecondsSince(TClock::time_point Start) {
     return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
+// Where the pointer waits while a program starts: its circle shows there.
+TSpot Corner(const TXServer& Server) {
+    return {Server.Width() - 1, Server.Height() - 1};
+}
+
+// The far left and the top right show the background once the whole screen is covered.
+bool FullScreenShown(TXServer& Server) {
+    return Server.PixelAt(5, Server.Height() / 2) == clBtnFace &&
+           Server.PixelAt(Server.Width() - 6, 5) == clBtnFace;
+}
+
+bool NoneShown(TXServer& Server) {
+    return !(Server.PixelAt(5, Server.Height() / 2) == clBtnFace) &&
+           !(Server.PixelAt(Server.Width() - 6, 5) == clBtnFace);
 }
 
 struct TContender {
     const char* Name;
     std::string Executable;
 };
-
-struct TFigures {
-    double CpuPerMotionUs = 0;
-    double LagMs = 0;
-    int Drawn = 0;
-    int Sampled = 0;
-    double StartMs = 0;
-    double PeakRssMiB = 0;
-};
-
-// Spots 12 pixels apart across and 11 down: no circle reaches another's centre, so a centre
-// shows white exactly when its own movement was drawn.
-std::vector<std::pair<int, int>> Grid() {
-    std::vector<std::pair<int, int>> Spots;
-    for (int Y = 11; Y < ScreenHeight - 10; Y += 11) {
-        for (int X = 12; X < ScreenWidth - 10; X += 12) {
-            Spots.emplace_back(X, Y);
-        }
-    }
-    return Spots;
-}
 
 class TRun {
 public:
@@ -63,8 +63,7 @@ public:
 
     TChild& Process() { return FProcess; }
     bool Shown() {
-        return WaitFor([this] { return FServer.PixelAt(Probe.first, Probe.second) == clBtnFace; },
-                       10s);
+        return WaitFor([this] { return FullScreenShown(FServer); }, 10s);
     }
 
 private:
@@ -72,40 +71,85 @@ private:
     TChild FProcess;
 };
 
-// Time from exec to the first full-screen frame; the median of several starts.
-double StartMilliseconds(TXServer& Server, const TContender& Contender) {
-    std::vector<double> Times;
-    for (int Start = 0; Start < Starts; ++Start) {
-        Server.MoveTo(Corner.first, Corner.second);
-        // The screen behind shows no grey: the last run's window is gone.
-        if (!WaitFor([&] { return !(Server.PixelAt(Probe.first, Probe.second) == clBtnFace); })) {
-            throw std::runtime_error("the screen stays grey without a program");
-        }
-        const TClock::time_point Exec = TClock::now();
-        TRun Run(Server, Contender);
-        while (!(Server.PixelAt(Probe.first, Probe.second) == clBtnFace)) {
-            if (!Run.Process().Running() || MillisecondsSince(Exec) > 10'000) {
-                throw std::runtime_error(std::string(Contender.Name) + " did not show");
-            }
-        }
-        Times.push_back(MillisecondsSince(Exec));
-    }
-    std::sort(Times.begin(), Times.end());
-    return Times[Times.size() / 2];
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
 }
 
-TFigures Measure(TXServer& Server, const TContender& Contender) {
-    TFigures Figures;
-    Figures.StartMs = StartMilliseconds(Server, Contender);
+// From exec to the first full-screen frame, and the memory the program holds at that moment;
+// each the median of several starts.
+struct TStart {
+    double Milliseconds = 0;
+    double RssMiB = 0;
+};
 
-    const std::vector<std::pair<int, int>> Spots = Grid();
+TStart MeasureOneStart(TXServer& Server, const TContender& Contender) {
+    const auto [CornerX, CornerY] = Corner(Server);
+    Server.MoveTo(CornerX, CornerY);
+    // The last run's window is gone.
+    if (!WaitFor([&] { return NoneShown(Server); })) {
+        throw std::runtime_error("the screen stays grey without a program");
+    }
+    const TClock::time_point Exec = TClock::now();
+    TRun Run(Server, Contender);
+    while (!FullScreenShown(Server)) {
+        if (!Run.Process().Running() || MillisecondsSince(Exec) > 10'000) {
+            throw std::runtime_error(std::string(Contender.Name) + " did not show");
+        }
+    }
+    const double Milliseconds = MillisecondsSince(Exec);
+    return {Milliseconds, ReadProcessStats(Run.Process().Pid()).RssMiB};
+}
+
+// The contenders start in turn, so that what else the machine does falls on both alike.
+std::pair<TStart, TStart> MeasureStarts(TXServer& Server, const TContender& Floor,
+                                        const TContender& Pimzel) {
+    std::vector<double> Times[2];
+    std::vector<double> Memory[2];
+    for (int Start = 0; Start < Starts; ++Start) {
+        for (int Which = 0; Which < 2; ++Which) {
+            const TStart One = MeasureOneStart(Server, Which == 0 ? Floor : Pimzel);
+            Times[Which].push_back(One.Milliseconds);
+            Memory[Which].push_back(One.RssMiB);
+        }
+    }
+    return {{Median(Times[0]), Median(Memory[0])}, {Median(Times[1]), Median(Memory[1])}};
+}
+
+struct TRace {
+    double CpuPerMotionUs = 0;
+    double LagMs = 0;
+    int Drawn = 0;
+    int Sampled = 0;
+    double PeakRssMiB = 0;
+    double IdleCpuMs = 0;
+    long long IdleContextSwitches = 0;
+};
+
+// Spots 12 pixels apart across and 11 down: no circle reaches another's centre, so a centre
+// shows white exactly when its own movement was drawn.
+std::vector<TSpot> Grid() {
+    std::vector<TSpot> Spots;
+    for (int Y = 11; Y < RaceHeight - 10; Y += 11) {
+        for (int X = 12; X < RaceWidth - 10; X += 12) {
+            Spots.emplace_back(X, Y);
+        }
+    }
+    return Spots;
+}
+
+// The flood, then, if asked, the idle time after it: the window is up and a burst has been drawn.
+TRace Race(TXServer& Server, const TContender& Contender, bool MeasureIdle) {
+    TRace Figures;
+    const std::vector<TSpot> Spots = Grid();
     // More motions than spots: the first spots are visited twice, the second time before the
     // one pass over all of them, so the last motion and the sample land on fresh spots.
     const std::size_t Repeated = static_cast<std::size_t>(Motions) - Spots.size();
-    std::vector<std::pair<int, int>> Positions(
-        Spots.begin(), Spots.begin() + static_cast<std::ptrdiff_t>(Repeated));
+    std::vector<TSpot> Positions(Spots.begin(),
+                                 Spots.begin() + static_cast<std::ptrdiff_t>(Repeated));
     Positions.insert(Positions.end(), Spots.begin(), Spots.end());
-    Server.MoveTo(Corner.first, Corner.second);
+    const auto [CornerX, CornerY] = Corner(Server);
+    Server.MoveTo(CornerX, CornerY);
     TRun Run(Server, Contender);
     if (!Run.Shown()) {
         throw std::runtime_error(std::string(Contender.Name) + " did not show");
@@ -124,7 +168,7 @@ TFigures Measure(TXServer& Server, const TContender& Contender) {
     }
     Figures.LagMs = MillisecondsSince(Injected);
     const TProcessStats After = ReadProcessStats(Pid);
-    Figures.CpuPerMotionUs = (After.CpuSeconds - Before.CpuSeconds) * 1e6 / Motions;
+    Figures.CpuPerMotionUs = (After.RunSeconds - Before.RunSeconds) * 1e6 / Motions;
     Figures.PeakRssMiB = After.PeakRssMiB;
 
     // The spots visited once make the sample.
@@ -132,32 +176,118 @@ TFigures Measure(TXServer& Server, const TContender& Contender) {
     for (std::size_t I = Repeated; I < Spots.size(); ++I) {
         const auto [X, Y] = Spots[I];
         ++Figures.Sampled;
-        Figures.Drawn += Screen[static_cast<std::size_t>(Y * ScreenWidth + X)] == clWhite;
+        Figures.Drawn += Screen[static_cast<std::size_t>(Y * RaceWidth + X)] == clWhite;
+    }
+
+    if (MeasureIdle) {
+        const TProcessStats IdleFrom = ReadProcessStats(Pid);
+        std::this_thread::sleep_for(IdleTime);
+        const TProcessStats IdleTo = ReadProcessStats(Pid);
+        Figures.IdleCpuMs = (IdleTo.RunSeconds - IdleFrom.RunSeconds) * 1e3;
+        Figures.IdleContextSwitches = IdleTo.ContextSwitches - IdleFrom.ContextSwitches;
     }
     return Figures;
 }
 
-void PrintRow(const char* Figure, double Floor, double Pimzel, const char* Target) {
-    std::printf("%-34s %10.2f %10.2f %7.2fx   %s\n", Figure, Floor, Pimzel,
-                Floor > 0 ? Pimzel / Floor : 0.0, Target);
+// Several floods, the contenders in turn: the median cost and lag, every sample counted, the
+// idle time after the last.
+std::pair<TRace, TRace> MeasureRaces(TXServer& Server, const TContender& Floor,
+                                     const TContender& Pimzel) {
+    std::vector<double> Cpu[2];
+    std::vector<double> Lag[2];
+    TRace Figures[2];
+    for (int Round = 0; Round < Floods; ++Round) {
+        for (int Which = 0; Which < 2; ++Which) {
+            const TRace One = Race(Server, Which == 0 ? Floor : Pimzel, Round == Floods - 1);
+            Cpu[Which].push_back(One.CpuPerMotionUs);
+            Lag[Which].push_back(One.LagMs);
+            Figures[Which].Drawn += One.Drawn;
+            Figures[Which].Sampled += One.Sampled;
+            Figures[Which].PeakRssMiB = std::max(Figures[Which].PeakRssMiB, One.PeakRssMiB);
+            Figures[Which].IdleCpuMs = One.IdleCpuMs;
+            Figures[Which].IdleContextSwitches = One.IdleContextSwitches;
+        }
+    }
+    for (int Which = 0; Which < 2; ++Which) {
+        Figures[Which].CpuPerMotionUs = Median(Cpu[Which]);
+        Figures[Which].LagMs = Median(Lag[Which]);
+    }
+    return {Figures[0], Figures[1]};
 }
 
-void PrintRace(const TFigures& Floor, const TFigures& Pimzel) {
-    std::printf("\n%d motions on Xvfb %dx%d\n", Motions, ScreenWidth, ScreenHeight);
-    std::printf("%-34s %10s %10s %8s   %s\n", "", "floor", "pimzel", "ratio", "target");
-    PrintRow("CPU per motion (us)", Floor.CpuPerMotionUs, Pimzel.CpuPerMotionUs, "<= 1.2x floor");
-    PrintRow("lag after the last motion (ms)", Floor.LagMs, Pimzel.LagMs, "<= 16 ms");
-    PrintRow("sampled positions drawn (%)", 100.0 * Floor.Drawn / Floor.Sampled,
-             100.0 * Pimzel.Drawn / Pimzel.Sampled, "100 %");
-    PrintRow("exec to full-screen frame (ms)", Floor.StartMs, Pimzel.StartMs, "<= 50 ms");
-    PrintRow("peak RSS (MiB)", Floor.PeakRssMiB, Pimzel.PeakRssMiB, "<= 20 MiB");
-    std::printf("(sample: %d of %d positions drawn by pimzel, %d by the floor)\n", Pimzel.Drawn,
-                Pimzel.Sampled, Floor.Drawn);
+std::string Format(const char* Pattern, double Value) {
+    char Text[64];
+    std::snprintf(Text, sizeof Text, Pattern, Value);
+    return Text;
 }
 
-void RunSoak(TXServer& Server, int SoakMotions, int PressesPerButton) {
-    Server.MoveTo(Corner.first, Corner.second);
-    TPimzel Pimzel(Server);
+std::string Ratio(double Floor, double Pimzel) {
+    return Floor > 0 ? Format("%.2f×", Pimzel / Floor) : "–";
+}
+
+void PrintRow(const std::string& Figure, const std::string& Floor, const std::string& Pimzel,
+              const std::string& Ratio, const char* Target) {
+    std::printf("| %s | %s | %s | %s | %s |\n", Figure.c_str(), Floor.c_str(), Pimzel.c_str(),
+                Ratio.c_str(), Target);
+}
+
+void PrintRow(const std::string& Figure, const char* Unit, double Floor, double Pimzel,
+              const char* Target) {
+    const std::string Pattern = std::string("%.2f ") + Unit;
+    PrintRow(Figure, Format(Pattern.c_str(), Floor), Format(Pattern.c_str(), Pimzel),
+             Ratio(Floor, Pimzel), Target);
+}
+
+std::string Share(const TRace& Race) {
+    return Format("%.1f %%", 100.0 * Race.Drawn / Race.Sampled) + " (" +
+           std::to_string(Race.Drawn) + " of " + std::to_string(Race.Sampled) + ")";
+}
+
+struct TFigures {
+    TRace Race;
+    TStart Start;
+    TStart LargeStart;
+};
+
+void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string& Program) {
+    std::printf("\n%s against the floor: %d motions on Xvfb %dx%d, idle for %lld s after them; "
+                "starts also at %dx%d\n\n",
+                Program.c_str(), Motions, RaceWidth, RaceHeight,
+                static_cast<long long>(IdleTime.count()), LargeWidth, LargeHeight);
+    std::printf("| whole program under Xvfb | floor | Pimzel | ratio | target |\n");
+    std::printf("|---|---|---|---|---|\n");
+    // The labels follow the constants, so that the table says what was run.
+    const std::string OfFloods = " (median of " + std::to_string(Floods) + " floods)";
+    const std::string OfStarts = " (median of " + std::to_string(Starts) + ")";
+    const std::string RaceSize = std::to_string(RaceWidth) + "×" + std::to_string(RaceHeight);
+    const std::string LargeSize = std::to_string(LargeWidth) + "×" + std::to_string(LargeHeight);
+    const std::string Idle = "idle " + std::to_string(IdleTime.count()) + " s after the flood: ";
+    PrintRow("CPU per motion event" + OfFloods, "µs", Floor.Race.CpuPerMotionUs,
+             Pimzel.Race.CpuPerMotionUs, "≤ 1.1× floor");
+    PrintRow("lag from the last of " + std::to_string(Motions) +
+                 " injected motions to its circle on screen" + OfFloods,
+             "ms", Floor.Race.LagMs, Pimzel.Race.LagMs, "≤ 2 ms");
+    PrintRow("sampled positions drawn (" + std::to_string(Floods) + " floods)", Share(Floor.Race),
+             Share(Pimzel.Race), "", "all");
+    PrintRow("exec to the first full-screen frame, " + RaceSize + OfStarts, "ms",
+             Floor.Start.Milliseconds, Pimzel.Start.Milliseconds, "≤ floor + 5 ms");
+    PrintRow("exec to the first full-screen frame, " + LargeSize + OfStarts, "ms",
+             Floor.LargeStart.Milliseconds, Pimzel.LargeStart.Milliseconds, "≤ floor + 5 ms");
+    PrintRow("RSS at the first frame, " + RaceSize + OfStarts, "MiB", Floor.Start.RssMiB,
+             Pimzel.Start.RssMiB, "≤ 2× floor");
+    PrintRow("RSS at the first frame, " + LargeSize + OfStarts, "MiB", Floor.LargeStart.RssMiB,
+             Pimzel.LargeStart.RssMiB, ("≤ 2× floor, as at " + RaceSize).c_str());
+    PrintRow("peak RSS after the flood", "MiB", Floor.Race.PeakRssMiB, Pimzel.Race.PeakRssMiB, "");
+    PrintRow(Idle + "CPU time, all threads", "ms", Floor.Race.IdleCpuMs, Pimzel.Race.IdleCpuMs,
+             "0");
+    PrintRow(Idle + "context switches, all threads", std::to_string(Floor.Race.IdleContextSwitches),
+             std::to_string(Pimzel.Race.IdleContextSwitches), "", "0");
+}
+
+void RunSoak(TXServer& Server, const std::string& Program, int SoakMotions, int PressesPerButton) {
+    const auto [CornerX, CornerY] = Corner(Server);
+    Server.MoveTo(CornerX, CornerY);
+    TPimzel Pimzel(Server, {}, Program);
     const std::string Shown = Pimzel.WaitUntilShown();
     if (!Shown.empty()) {
         throw std::runtime_error("soak: " + Shown);
@@ -181,14 +311,24 @@ void RunSoak(TXServer& Server, int SoakMotions, int PressesPerButton) {
 
 } // namespace
 
-int main() {
+int main(int Count, char** Arguments) {
     try {
-        TXServer Server(ScreenWidth, ScreenHeight);
-        const TFigures Floor = Measure(Server, {"floor", FLOOR_EXECUTABLE});
-        const TFigures Pimzel = Measure(Server, {"pimzel", PimzelExecutable()});
-        PrintRace(Floor, Pimzel);
+        const std::string Program = Count > 1 ? Arguments[1] : PimzelExecutable();
+        const TContender Floor{"floor", FLOOR_EXECUTABLE};
+        const TContender Pimzel{"pimzel", Program};
+        TFigures FloorFigures;
+        TFigures PimzelFigures;
+        {
+            TXServer Large(LargeWidth, LargeHeight);
+            std::tie(FloorFigures.LargeStart, PimzelFigures.LargeStart) =
+                MeasureStarts(Large, Floor, Pimzel);
+        }
+        TXServer Server(RaceWidth, RaceHeight);
+        std::tie(FloorFigures.Start, PimzelFigures.Start) = MeasureStarts(Server, Floor, Pimzel);
+        std::tie(FloorFigures.Race, PimzelFigures.Race) = MeasureRaces(Server, Floor, Pimzel);
+        PrintTable(FloorFigures, PimzelFigures, Program);
         std::fflush(stdout);
-        RunSoak(Server, 1'000'000, 10'000);
+        RunSoak(Server, Program, 1'000'000, 10'000);
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "ScreenBench: %s\n", Error.what());
         return 1;

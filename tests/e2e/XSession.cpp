@@ -353,6 +353,30 @@ std::optional<Window> TXServer::FindWindow(const std::string& Title) {
     return FindTitled(FDisplay, DefaultRootWindow(FDisplay), Title, 3);
 }
 
+namespace {
+
+// A thread that ends while this reads adds nothing.
+void AddThreadStats(const std::string& Directory, TProcessStats& Stats) {
+    std::error_code Gone;
+    for (const auto& Thread : std::filesystem::directory_iterator(Directory + "/task", Gone)) {
+        // The first field: nanoseconds on a processor.
+        std::ifstream Schedule(Thread.path() / "schedstat");
+        unsigned long long Nanoseconds = 0;
+        if (Schedule >> Nanoseconds) {
+            Stats.RunSeconds += static_cast<double>(Nanoseconds) / 1e9;
+        }
+        std::ifstream ThreadStatus(Thread.path() / "status");
+        for (std::string Line; std::getline(ThreadStatus, Line);) {
+            if (Line.starts_with("voluntary_ctxt_switches:") ||
+                Line.starts_with("nonvoluntary_ctxt_switches:")) {
+                Stats.ContextSwitches += std::stoll(Line.substr(Line.find(':') + 1));
+            }
+        }
+    }
+}
+
+} // namespace
+
 TProcessStats ReadProcessStats(pid_t Pid) {
     const std::string Directory = "/proc/" + std::to_string(Pid);
     TProcessStats Stats;
@@ -388,6 +412,7 @@ TProcessStats ReadProcessStats(pid_t Pid) {
          std::filesystem::directory_iterator(Directory + "/fd")) {
         ++Stats.OpenFiles;
     }
+    AddThreadStats(Directory, Stats);
     return Stats;
 }
 

@@ -89,7 +89,11 @@ private:
 
 // What the kernel tells about a running process.
 struct TProcessStats {
-    double CpuSeconds = 0; // user and system, all threads
+    double CpuSeconds = 0; // user and system, all threads, in clock ticks
+    // Time on a processor and context switches (voluntary and forced) of the threads alive now,
+    // the time to the nanosecond: fine enough to see a single wakeup.
+    double RunSeconds = 0;
+    long long ContextSwitches = 0;
     double RssMiB = 0;
     double PeakRssMiB = 0;
     int OpenFiles = 0;
