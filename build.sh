@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsdl2-mixer-dev libxi-dev
-    sound-theme-freedesktop xfonts-base)
+readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libxi-dev
+    libsndfile1-dev libpulse-dev sound-theme-freedesktop xfonts-base)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev
     dpkg-dev desktop-file-utils) # the Debian package's dependencies, checking the desktop entry

@@ -8,6 +8,8 @@ include(GNUInstallDirs)
 set(PIMZEL_INSTALL_DIR lib/pimzel)
 
 install(TARGETS pimzel RUNTIME DESTINATION ${PIMZEL_INSTALL_DIR})
+# The sound service's module, which the program opens from beside itself.
+install(TARGETS pimzel_sound LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
 install(FILES resources/pimzel.ini.example DESTINATION ${PIMZEL_INSTALL_DIR})
 
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/install")
@@ -45,7 +47,7 @@ if(PIMZEL_DPKG_SHLIBDEPS)
 else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
-           ", libc6, libstdc++6, libx11-6, libsdl2-2.0-0, libsdl2-mixer-2.0-0")
+           ", libc6, libstdc++6, libx11-6, libsdl2-2.0-0, libsndfile1, libpulse0")
 endif()
 
 include(CPack)

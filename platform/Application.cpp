@@ -12,6 +12,7 @@
 #include "platform/FormWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlEvents.h"
+#include "platform/Sound.h"
 #include "platform/X11Extras.h"
 
 // Zero until the default application below is constructed; no code runs before that.
@@ -123,6 +124,7 @@ void TApplication::Run() {
         return;
     }
     FMainForm->Show();
+    StartSoundService();
     while (!FTerminated) {
         if (!HandleEventBatch() && SDL_WaitEvent(nullptr) == 0) {
             FatalError(std::string("lost the window system: ") + SDL_GetError());
