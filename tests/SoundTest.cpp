@@ -346,7 +346,7 @@ TEST_F(Sound, TheDefaultNamesPlayThreeDifferentBuiltInSounds) {
         return Sum;
     };
 
-    EXPECT_EQ(PlayedBy("c:\\windows\\media\\chimes.wav"),
+    EXPECT_EQ(FrequenciesIn(Recorded("c:\\windows\\media\\chimes.wav", 1.2)),
               std::vector<int>(std::begin(ChimeNotes), std::end(ChimeNotes)));
 
     const std::vector<TTone> Fanfare = TonesIn(Recorded("c:\\windows\\media\\tada.wav", 1.2));
