@@ -63,22 +63,23 @@ int main(int Count, char** Arguments) {
     }
     std::ifstream File(Arguments[1], std::ios::binary);
     const std::vector<char> Wave{std::istreambuf_iterator<char>(File), {}};
-    Display* Display = XOpenDisplay(nullptr);
+    Display* Connection = XOpenDisplay(nullptr);
     pa_stream* Stream = OpenStream();
-    if (Display == nullptr || Stream == nullptr || Wave.size() <= WaveHeaderBytes) {
+    if (Connection == nullptr || Stream == nullptr || Wave.size() <= WaveHeaderBytes) {
         std::fprintf(stderr, "SoundFloorClient: no display, sound server or sound\n");
         return 1;
     }
-    const int Screen = DefaultScreen(Display);
-    const Window Window = XCreateSimpleWindow(
-        Display, RootWindow(Display, Screen), 0, 0, DisplayWidth(Display, Screen),
-        DisplayHeight(Display, Screen), 0, 0, WhitePixel(Display, Screen));
-    XStoreName(Display, Window, "SoundFloorClient");
-    XSelectInput(Display, Window, ButtonPressMask);
-    XMapWindow(Display, Window);
+    const int ScreenNumber = DefaultScreen(Connection);
+    const Window Surface = XCreateSimpleWindow(Connection, RootWindow(Connection, ScreenNumber), 0,
+                                               0, DisplayWidth(Connection, ScreenNumber),
+                                               DisplayHeight(Connection, ScreenNumber), 0, 0,
+                                               WhitePixel(Connection, ScreenNumber));
+    XStoreName(Connection, Surface, "SoundFloorClient");
+    XSelectInput(Connection, Surface, ButtonPressMask);
+    XMapWindow(Connection, Surface);
     for (;;) {
         XEvent Event;
-        XNextEvent(Display, &Event);
+        XNextEvent(Connection, &Event);
         if (Event.type == ButtonPress) {
             pa_threaded_mainloop_lock(Loop);
             if (pa_operation* Flush = pa_stream_flush(Stream, nullptr, nullptr)) {

@@ -303,6 +303,25 @@ TEST_F(Sound, APressCutsADecodeShort) {
     EXPECT_EQ(PlayedBy((Dir / "right.wav").c_str()), std::vector{RightTone});
 }
 
+// A file at another rate than the output's plays at its own pitch and length: a 1320 Hz tone of
+// 0.3 s at 48 kHz, told to be at 24 kHz, is one of 660 Hz and 0.6 s.
+TEST_F(Sound, AFilePlaysAtItsOwnRate) {
+    std::vector<std::uint8_t> Wave = ToneWave(2 * RightTone, static_cast<int>(ToneSeconds * 1000));
+    const auto Patch = [&](std::size_t Offset, std::uint32_t Value) {
+        for (std::size_t Byte = 0; Byte < 4; ++Byte) {
+            Wave[Offset + Byte] = static_cast<std::uint8_t>(Value >> (8 * Byte));
+        }
+    };
+    Patch(24, SampleRate / 2);                 // frames a second
+    Patch(28, SampleRate / 2 * BytesPerFrame); // bytes a second
+    const fs::path Slow = Dir / "slow.wav";
+    WriteFile(Slow, Wave);
+    const std::vector<TTone> Heard = TonesIn(Recorded(Slow.c_str(), 2 * ToneSeconds + 0.3));
+    ASSERT_EQ(Heard.size(), 1U);
+    EXPECT_EQ(Heard[0].Frequency, RightTone);
+    EXPECT_NEAR(Heard[0].Seconds, 2 * ToneSeconds, 0.05);
+}
+
 TEST_F(Sound, AChangedFileIsReadAgain) {
     const fs::path Changing = Dir / "changing.wav";
     WriteTone(Changing, LeftTone);

@@ -94,9 +94,13 @@ public:
 
     void Play(const TSamples& Sound) override {
         const TLoopLock Lock(FLoop);
-        if (Sound.Rate != FRate &&
-            pa_stream_update_sample_rate(FStream, Sound.Rate, nullptr, nullptr) != nullptr) {
-            FRate = Sound.Rate;
+        if (Sound.Rate != FRate) {
+            pa_operation* RateChange =
+                pa_stream_update_sample_rate(FStream, Sound.Rate, nullptr, nullptr);
+            if (RateChange != nullptr) {
+                pa_operation_unref(RateChange);
+                FRate = Sound.Rate;
+            }
         }
         // What the server still holds of the sound before goes; the new one is written where
         // the server reads next.
