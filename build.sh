@@ -10,7 +10,8 @@ readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libxi-dev
     libsndfile1-dev libpulse-dev sound-theme-freedesktop xfonts-base)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev
-    dpkg-dev desktop-file-utils # the Debian package's dependencies, checking the desktop entry
+    dpkg-dev file desktop-file-utils # the Debian package's dependencies (CPack reads them with
+    # file), checking the desktop entry
     pulseaudio pulseaudio-utils # a private sound server for the sound tests
     pipewire pipewire-pulse wireplumber dbus-daemon) # and for the sound benchmark
 
