@@ -6,12 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libxi-dev
-    libsndfile1-dev libpulse-dev sound-theme-freedesktop xfonts-base)
+readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsndfile1-dev libpulse-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxft-dev libfontconfig-dev
+    sound-theme-freedesktop fonts-dejavu-core)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libx11-dev libxtst-dev openbox x11-utils clang libclang-rt-dev
-    dpkg-dev file desktop-file-utils # the Debian package's dependencies (CPack reads them with
-    # file), checking the desktop entry
+    xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
+    dpkg-dev file lintian appstream desktop-file-utils man-db # packing and judging the package
     pulseaudio pulseaudio-utils # a private sound server for the sound tests
     pipewire pipewire-pulse wireplumber dbus-daemon) # and for the sound benchmark
 

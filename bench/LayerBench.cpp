@@ -1,45 +1,38 @@
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
-
-#include <cstdlib>
+#include <memory>
 
 #include "platform/Application.h"
 #include "platform/FormDescription.h"
-#include "platform/FormWindow.h"
 #include "platform/Resources.h"
 #include "src/Unit1.h"
+#include "tests/ScriptedWindowSystem.h"
 
 namespace {
 
-// The program's own window on SDL's display-free driver, made once for all runs.
-TForm1& ShownForm() {
-    static TForm1* Form = [] {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        Application->Initialize();
+// The program's own window on a scripted window system, made once for all runs.
+TScriptedWindowSystem& ShownForm() {
+    static TScriptedWindowSystem* System = [] {
+        auto Owned = std::make_unique<TScriptedWindowSystem>();
+        TScriptedWindowSystem* Scripted = Owned.get();
+        Application->Initialize(std::move(Owned));
         Application->CreateForm(Form1);
         Form1->Show();
-        return Form1;
+        return Scripted;
     }();
-    return *Form;
+    return *System;
 }
 
 } // namespace
 
-// One pointer movement from SDL's queue through the event loop's batch, the form's handler and
-// the canvas, to the update of the window's surface.
+// One pointer movement from the event source through the event loop's batch, the form's handler
+// and the canvas, to the window's pixels.
 static void BM_MotionThroughTheLayer(benchmark::State& State) {
-    TForm1& Form = ShownForm();
-    SDL_Event Motion{};
-    Motion.motion.type = SDL_MOUSEMOTION;
-    Motion.motion.windowID = Form.Window()->Id();
+    TScriptedWindowSystem& System = ShownForm();
     int X = 0;
     for (auto _ : State) {
-        X = (X + 7) % 1000;
-        Motion.motion.x = X;
-        Motion.motion.y = 300;
-        SDL_PushEvent(&Motion);
+        X = (X + 7) % TScriptedWindowSystem::ScreenWidth;
+        System.Move(X, 300);
         Application->ProcessMessages();
     }
 }

@@ -5,6 +5,14 @@
 # command is on the PATH and the tree can be moved as a whole.
 include(GNUInstallDirs)
 
+# Who answers for the package: its Maintainer, the changelog's signature, AppStream's contact.
+set(PIMZEL_MAINTAINER "Pimzel developers <developers@pimzel.org>")
+# The reverse-DNS name of the project's own domain (PROJECT_HOMEPAGE_URL): software centres
+# know the program by it.
+set(PIMZEL_APPSTREAM_ID org.pimzel.Pimzel)
+# The Debian revision: the packaging comes with the sources, so each release is packed once.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+
 set(PIMZEL_INSTALL_DIR lib/pimzel)
 
 install(TARGETS pimzel RUNTIME DESTINATION ${PIMZEL_INSTALL_DIR})
@@ -23,31 +31,44 @@ foreach(size 16 32 48 64 128 256)
             DESTINATION ${icons}/${size}x${size}/apps RENAME pimzel.png)
 endforeach()
 install(FILES resources/icons/pimzel.svg DESTINATION ${icons}/scalable/apps)
+install(FILES resources/pimzel.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pimzel)
+
+include(cmake/Documents.cmake)
 
 set(CPACK_PACKAGE_NAME pimzel)
-set(CPACK_PACKAGE_VENDOR "Pimzel")
-set(CPACK_PACKAGE_CONTACT "Pimzel developers <pimzel@localhost>")
+set(CPACK_PACKAGE_VENDOR "Pimzel developers")
+set(CPACK_PACKAGE_CONTACT "${PIMZEL_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen toy that paints circles where the mouse moves")
+# Debian shows each line as it is: they stay under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Pimzel covers the whole screen with a plain grey surface. Every movement of the mouse paints a
-white circle with a black outline under the pointer, and each mouse button plays a sound of its
-own, chosen in /usr/lib/pimzel/pimzel.ini. Escape and F1 say how to leave; Alt+F4 ends it.")
+    "Pimzel covers the whole screen with a plain grey surface. Every movement of
+the mouse paints a white circle with a black outline under the pointer, and
+each mouse button plays a sound of its own, chosen in
+/usr/lib/pimzel/pimzel.ini. Escape and F1 say how to leave; Alt+F4 ends it.
+.
+It is meant for small children getting to know the mouse: there is nothing to
+get wrong, no menu to open by accident and no button that closes it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The message box draws its text with the X core fonts of xfonts-base, which no library pulls in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS xfonts-base)
+# A toy that teaches small children the mouse, as the desktop entry's Education category says;
+# an education program's command is in /usr/bin, on every user's PATH.
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+# The message box draws its text in a TrueType font found through fontconfig, which pulls in no
+# font. Debian has font packages recommended, never depended on: apt installs them all the same.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # The theme's bell is the sound played for a name that cannot be; without it a built-in tone is.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS sound-theme-freedesktop)
+string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", sound-theme-freedesktop")
 find_program(PIMZEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PIMZEL_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
-           ", libc6, libstdc++6, libx11-6, libsdl2-2.0-0, libsndfile1, libpulse0")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libc6, libstdc++6, libx11-6, libxrandr2, libxinerama1, libsdl2-2.0-0, libsndfile1, libpulse0")
 endif()
 
 include(CPack)

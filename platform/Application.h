@@ -1,24 +1,15 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Form.h"
-
-class TStaleInputFilter;
-class TEventQueue;
-
-// The window system failed us: no display, no window.
-class EPlatformError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Ends the process for a failure nothing can recover from: one line on stderr, exit status 1.
-[[noreturn]] void FatalError(std::string_view Reason);
+#include "platform/ModalInput.h"
+#include "platform/PlatformError.h"
+#include "platform/WindowRegistry.h"
+#include "platform/WindowSystem.h"
 
 class TApplication : public TComponent {
 public:
@@ -26,8 +17,13 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Connects to the window system; fatal if there is no display.
+    // Connects to the desktop's window system; fatal if there is none.
     void Initialize();
+    // Runs on the window system given (a test's, say) instead.
+    void Initialize(std::unique_ptr<TWindowSystem> WindowSystem);
+    // The same as Initialize(), after answering the program's command line (see CommandLine.h):
+    // --help and --version, or a usage error, end the process before anything opens.
+    void Initialize(int ArgumentCount, char* Arguments[]);
 
     // Creates a form owned by the application and stores it in Reference before its OnCreate
     // runs. The first form created is the main form.
@@ -51,6 +47,10 @@ public:
     bool Terminated() const { return FTerminated; }
 
     TCustomForm* MainForm() const { return FMainForm; }
+    // Where forms make their windows; throws EPlatformError before Initialize.
+    TWindowSystem& WindowSystem() const;
+    // The forms' windows, by id.
+    TWindowRegistry& Windows() { return FWindows; }
     // The running executable's full path.
     const std::string& ExeName() const;
     // The name shown for the application: the executable's name.
@@ -74,17 +74,22 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TCustomForm> Form);
-    // Handles up to one batch of queued events and shows what they drew; false if none were
-    // queued.
-    bool HandleEventBatch();
+    static constexpr std::size_t BatchSize = 256;
+    // Handles up to one batch of queued events and shows what they drew; returns how many it
+    // took. A batch that is not full took all that was queued.
+    std::size_t HandleEventBatch();
+    void Dispatch(const TWindowEvent& Event);
 
     TApplication* FPrevious;
     TCustomForm* FMainForm = nullptr;
-    bool FInitialized = false;
     bool FTerminated = false;
     mutable std::string FExeName;
-    std::unique_ptr<TStaleInputFilter> FStaleInput;
-    std::unique_ptr<TEventQueue> FEvents;
+    std::unique_ptr<TWindowSystem> FWindowSystem;
+    TWindowRegistry FWindows;
+    TModalInputFilter FModalInput;
+    // The buffer of the last batch, kept for the next: made afresh, all its events would be
+    // initialised each time.
+    std::vector<TWindowEvent> FSpareBatch;
 };
 
 extern TApplication* Application;

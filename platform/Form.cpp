@@ -6,7 +6,6 @@
 
 #include "platform/Application.h"
 #include "platform/FormDescription.h"
-#include "platform/FormWindow.h"
 #include "platform/KeyCodes.h"
 #include "platform/Resources.h"
 
@@ -152,7 +151,11 @@ const std::array<TSetting, 20> Settings{{
 
 TCustomForm::TCustomForm(TComponent* Owner) : TComponent(Owner) {}
 
-TCustomForm::~TCustomForm() = default;
+TCustomForm::~TCustomForm() {
+    if (FWindow) {
+        Application->Windows().Remove(FWindow->Id());
+    }
+}
 
 void TCustomForm::ReadDescription(std::string_view Name, const THandlerLookup& Handlers) {
     const std::optional<TResourceData> Text = FindResource(Name);
@@ -175,8 +178,20 @@ void TCustomForm::ReadDescription(std::string_view Name, const THandlerLookup& H
     }
 }
 
+TWindowSettings TCustomForm::WindowSettings() const {
+    return {Caption,
+            BorderStyle,
+            WindowState,
+            Color,
+            {Left, Top, Left + ClientWidth, Top + ClientHeight},
+            PixelsPerInch,
+            "MAINICON"};
+}
+
 void TCustomForm::AfterConstruction() {
-    FWindow = std::make_unique<TFormWindow>(*this);
+    FWindow = Application->WindowSystem().CreateWindow(WindowSettings());
+    Canvas.Attach(FWindow->PaintDevice());
+    Application->Windows().Add(FWindow->Id(), *this);
     if (!OldCreateOrder) {
         DoCreate();
     }

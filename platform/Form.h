@@ -14,9 +14,8 @@
 #include "platform/Component.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
+#include "platform/WindowSystem.h"
 
-enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable };
-enum TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
 enum TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
 inline constexpr int ANSI_CHARSET = 0;
@@ -35,8 +34,6 @@ struct TFont {
 using TEventHandler = std::variant<TNotifyEvent, TMouseMoveEvent, TMouseEvent, TKeyEvent>;
 // Finds the handler a stored description names.
 using THandlerLookup = std::function<std::optional<TEventHandler>(std::string_view Name)>;
-
-class TFormWindow;
 
 class TCustomForm : public TComponent {
 public:
@@ -77,7 +74,7 @@ public:
     void KeyDown(Word& Key, TShiftState Shift);
 
     // The form's window, once it has one.
-    TFormWindow* Window() const { return FWindow.get(); }
+    TNativeWindow* Window() const { return FWindow.get(); }
 
     // Makes the (hidden) window and raises OnCreate; the application calls it once the form is
     // fully constructed.
@@ -91,8 +88,9 @@ protected:
 
 private:
     void DoCreate();
+    TWindowSettings WindowSettings() const;
 
-    std::unique_ptr<TFormWindow> FWindow;
+    std::unique_ptr<TNativeWindow> FWindow;
 };
 
 class TForm : public TCustomForm {

@@ -70,78 +70,109 @@ void TDirtyRegion::Add(const TRect& Rect) {
     FRects.assign(1, Bounds);
 }
 
-TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage) {
-    SetSurface(Surface, Damage);
+void TSurfaceDevice::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+    const std::uint32_t Pixel = FSurface.Format.Pack(Color);
+    for (const TRowSpan& Span : Spans) {
+        FillRow(FSurface, Span.Y, Span.First, Span.Last, Pixel);
+    }
 }
 
-void TCanvas::SetSurface(const TPixelSurface& Surface, TDirtyRegion* Damage) {
-    FSurface = Surface;
-    FDamage = Damage;
+void TSurfaceDevice::Changed(const TRect& Area) {
+    if (FDamage != nullptr) {
+        FDamage->Add(Area);
+    }
 }
+
+TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage)
+    : FOwnSurface(Surface, Damage), FDevice(&FOwnSurface) {}
 
 // A pixel belongs to the ellipse when its centre lies inside the ellipse that touches the box's
 // four sides. It belongs to the outline when one of its four neighbours does not, so the outline
 // is one pixel thin yet closed: no inside pixel touches the outside.
-void TCanvas::ComputeSpans(int Width, int Height) {
-    FSpansWidth = Width;
-    FOutlineSpans.resize(static_cast<std::size_t>(Height));
-    FInsideSpans.resize(static_cast<std::size_t>(Height));
+void TCanvas::ComputeShape(int Width, int Height) {
+    struct TSpan {
+        int First;
+        int Last;
+    };
+    std::vector<TSpan> Outline(static_cast<std::size_t>(Height));
     const double RadiusX = Width / 2.0;
     const double RadiusY = Height / 2.0;
     for (int Row = 0; Row < Height; ++Row) {
         const double DY = (Row + 0.5 - RadiusY) / RadiusY;
         const double HalfSpan = RadiusX * std::sqrt(std::max(0.0, 1.0 - DY * DY));
-        FOutlineSpans[static_cast<std::size_t>(Row)] = {
+        Outline[static_cast<std::size_t>(Row)] = {
             static_cast<int>(std::ceil(RadiusX - HalfSpan - 0.5)),
             static_cast<int>(std::floor(RadiusX + HalfSpan - 0.5))};
     }
+    FShapeWidth = Width;
+    FShapeHeight = Height;
+    FPenShape.clear();
+    FBrushShape.clear();
+    const auto Add = [](std::vector<TRowSpan>& Rows, int Row, int First, int Last) {
+        if (First <= Last) {
+            Rows.push_back({Row, First, Last});
+        }
+    };
     for (int Row = 0; Row < Height; ++Row) {
-        const TSpan Own = FOutlineSpans[static_cast<std::size_t>(Row)];
+        const TSpan Own = Outline[static_cast<std::size_t>(Row)];
         TSpan Inside{Own.First + 1, Own.Last - 1};
         for (int Neighbour : {Row - 1, Row + 1}) {
             if (Neighbour < 0 || Neighbour >= Height) {
                 Inside = {1, 0};
                 break;
             }
-            const TSpan Other = FOutlineSpans[static_cast<std::size_t>(Neighbour)];
+            const TSpan Other = Outline[static_cast<std::size_t>(Neighbour)];
             Inside = {std::max(Inside.First, Other.First), std::min(Inside.Last, Other.Last)};
         }
-        FInsideSpans[static_cast<std::size_t>(Row)] = Inside;
+        // Each pixel is covered once: the pen's ends of the row around the brush's middle.
+        if (Inside.First > Inside.Last) {
+            Add(FPenShape, Row, Own.First, Own.Last);
+            continue;
+        }
+        Add(FPenShape, Row, Own.First, Inside.First - 1);
+        Add(FBrushShape, Row, Inside.First, Inside.Last);
+        Add(FPenShape, Row, Inside.Last + 1, Own.Last);
+    }
+}
+
+void TCanvas::Place(std::span<const TRowSpan> Shape, int Left, int Top, const TRect& Visible,
+                    std::vector<TRowSpan>& Rows) {
+    Rows.clear();
+    for (const TRowSpan& Span : Shape) {
+        const int Y = Top + Span.Y;
+        const int First = std::max(Left + Span.First, Visible.Left);
+        const int Last = std::min(Left + Span.Last, Visible.Right - 1);
+        if (Y >= Visible.Top && Y < Visible.Bottom && First <= Last) {
+            Rows.push_back({Y, First, Last});
+        }
     }
 }
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
+    if (FDevice == nullptr) {
+        return;
+    }
     if (X2 < X1) {
         std::swap(X1, X2);
     }
     if (Y2 < Y1) {
         std::swap(Y1, Y2);
     }
-    const TRect Box{X1, Y1, X2, Y2};
-    const TRect Visible = Intersect(Box, FSurface.Bounds());
+    const int Scale = FDevice->Scale();
+    const TRect Box{X1 * Scale, Y1 * Scale, X2 * Scale, Y2 * Scale};
+    const TRect Visible = Intersect(Box, FDevice->Bounds());
     if (Box.IsEmpty() || Visible.IsEmpty()) {
         return;
     }
-    if (Box.Width() != FSpansWidth ||
-        static_cast<std::size_t>(Box.Height()) != FOutlineSpans.size()) {
-        ComputeSpans(Box.Width(), Box.Height());
+    if (Box.Width() != FShapeWidth || Box.Height() != FShapeHeight) {
+        ComputeShape(Box.Width(), Box.Height());
     }
-    const std::uint32_t PenPixel = FSurface.Format.Pack(Pen.Color);
-    const std::uint32_t BrushPixel = FSurface.Format.Pack(Brush.Color);
-    for (int Y = Visible.Top; Y < Visible.Bottom; ++Y) {
-        const auto Row = static_cast<std::size_t>(Y - Box.Top);
-        const TSpan Outline = FOutlineSpans[Row];
-        const TSpan Inside = FInsideSpans[Row];
-        // Each pixel is written once: the pen's ends of the row around the brush's middle.
-        if (Inside.First > Inside.Last) {
-            FillRow(FSurface, Y, X1 + Outline.First, X1 + Outline.Last, PenPixel);
-            continue;
-        }
-        FillRow(FSurface, Y, X1 + Outline.First, X1 + Inside.First - 1, PenPixel);
-        FillRow(FSurface, Y, X1 + Inside.First, X1 + Inside.Last, BrushPixel);
-        FillRow(FSurface, Y, X1 + Inside.Last + 1, X1 + Outline.Last, PenPixel);
+    const TShape Shape{FShapeWidth, FShapeHeight, Pen.Color, Brush.Color, FPenShape, FBrushShape};
+    if (!FDevice->Stamp(Shape, Box.Left, Box.Top)) {
+        Place(FPenShape, Box.Left, Box.Top, Visible, FPenRows);
+        Place(FBrushShape, Box.Left, Box.Top, Visible, FBrushRows);
+        FDevice->FillSpans(Pen.Color, FPenRows);
+        FDevice->FillSpans(Brush.Color, FBrushRows);
     }
-    if (FDamage != nullptr) {
-        FDamage->Add(Visible);
-    }
+    FDevice->Changed(Visible);
 }

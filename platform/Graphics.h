@@ -88,6 +88,66 @@ private:
     std::vector<TRect> FRects;
 };
 
+// Rows of pixels of one colour: Y, and First to Last, both included.
+struct TRowSpan {
+    int Y = 0;
+    int First = 0;
+    int Last = 0;
+};
+
+// A shape's pixels as the canvas rasterised them, relative to its box: the rows of each colour.
+// The same size and colours always come with the same rows.
+struct TShape {
+    int Width = 0;
+    int Height = 0;
+    TColor Pen;
+    TColor Brush;
+    std::span<const TRowSpan> PenRows;
+    std::span<const TRowSpan> BrushRows;
+};
+
+// What a canvas draws on: a window on the window system's side, or pixels in memory. The canvas
+// rasterises (the one definition of which pixels a shape covers) in device pixels and hands over
+// a shape whole, or else its rows clipped to Bounds(), a colour at a time.
+class TPaintDevice {
+public:
+    virtual ~TPaintDevice() = default;
+
+    virtual TRect Bounds() const = 0;
+    // Device pixels to a logical pixel: above 1 on a high-resolution output that says so.
+    virtual int Scale() const { return 1; }
+    virtual void FillSpans(TColor Color, std::span<const TRowSpan> Spans) = 0;
+    // Draws Shape with its box's top-left corner at (Left, Top), cut off at Bounds(), where the
+    // device keeps shapes to place them again (a trail repeats one); false where it does not, and
+    // the canvas hands over the rows.
+    virtual bool Stamp(const TShape& Shape, int Left, int Top) {
+        static_cast<void>(Shape);
+        static_cast<void>(Left);
+        static_cast<void>(Top);
+        return false;
+    }
+    // A shape just drawn changed at most Area.
+    virtual void Changed(const TRect& Area) { static_cast<void>(Area); }
+};
+
+// Draws into pixels in memory, recording what changed in Damage if there is one.
+class TSurfaceDevice : public TPaintDevice {
+public:
+    TSurfaceDevice() = default;
+    explicit TSurfaceDevice(const TPixelSurface& Surface, TDirtyRegion* Damage = nullptr)
+        : FSurface(Surface), FDamage(Damage) {}
+
+    const TPixelSurface& Surface() const { return FSurface; }
+
+    TRect Bounds() const override { return FSurface.Bounds(); }
+    void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
+    void Changed(const TRect& Area) override;
+
+private:
+    TPixelSurface FSurface;
+    TDirtyRegion* FDamage = nullptr;
+};
+
 // The pen draws outlines one pixel wide and solid, its colour replacing the pixels it covers.
 struct TPen {
     TColor Color = clBlack;
@@ -101,39 +161,40 @@ struct TBrush {
 class TCanvas : public TObject {
 public:
     TCanvas() = default;
+    // Draws into Surface, recording what changed in Damage.
     explicit TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage = nullptr);
 
     TPen Pen;
     TBrush Brush;
 
     // The ellipse inscribed in the box from (X1, Y1) up to but not including (X2, Y2): outlined
-    // with the pen, filled with the brush, cut off where it leaves the surface.
+    // with the pen, filled with the brush, cut off where it leaves the device.
     void Ellipse(int X1, int Y1, int X2, int Y2);
 
 protected:
-    void SetSurface(const TPixelSurface& Surface, TDirtyRegion* Damage);
+    void SetDevice(TPaintDevice* Device) { FDevice = Device; }
 
 private:
-    // The pixels of one row of an ellipse, both ends included, relative to its box.
-    struct TSpan {
-        int First;
-        int Last;
-    };
-    void ComputeSpans(int Width, int Height);
+    void ComputeShape(int Width, int Height);
+    // Shape's rows moved to its box at (Left, Top) and cut to Visible, into Rows.
+    static void Place(std::span<const TRowSpan> Shape, int Left, int Top, const TRect& Visible,
+                      std::vector<TRowSpan>& Rows);
 
-    TPixelSurface FSurface;
-    TDirtyRegion* FDamage = nullptr;
-    // Outline and inside of the last ellipse size drawn; a trail repeats one size.
-    int FSpansWidth = 0;
-    std::vector<TSpan> FOutlineSpans;
-    std::vector<TSpan> FInsideSpans;
+    TSurfaceDevice FOwnSurface;
+    TPaintDevice* FDevice = nullptr;
+    // The outline and inside of the last ellipse size drawn, relative to its box: a trail
+    // repeats one size.
+    int FShapeWidth = 0;
+    int FShapeHeight = 0;
+    std::vector<TRowSpan> FPenShape;
+    std::vector<TRowSpan> FBrushShape;
+    // The rows of the ellipse being drawn, per colour; kept to draw the next without allocating.
+    std::vector<TRowSpan> FPenRows;
+    std::vector<TRowSpan> FBrushRows;
 };
 
-// The canvas of a window: draws into the window's own surface and records what it changed, so
-// the window can show exactly that.
+// The canvas of a window: draws on the window's paint device.
 class TControlCanvas : public TCanvas {
 public:
-    void Attach(const TPixelSurface& Surface, TDirtyRegion& Damage) {
-        SetSurface(Surface, &Damage);
-    }
+    void Attach(TPaintDevice& Device) { SetDevice(&Device); }
 };

@@ -1,8 +1,8 @@
 #include "platform/Application.h"
 #include "src/Unit1.h"
 
-int main() {
-    Application->Initialize();
+int main(int argc, char* argv[]) {
+    Application->Initialize(argc, argv);
     Application->CreateForm(Form1);
     Application->Run();
     return 0;

@@ -1,18 +1,17 @@
-// The platform layer end to end on SDL's dummy video driver: SDL events in, form events and
-// pixels on the window's surface out.
+// The platform layer on a scripted window system: window events in, form events and pixels on
+// the window out.
 #include <gtest/gtest.h>
-
-#include <SDL.h>
 
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "platform/Application.h"
-#include "platform/FormWindow.h"
 #include "platform/KeyCodes.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "src/Unit1.h"
+#include "tests/ScriptedWindowSystem.h"
 
 namespace {
 
@@ -63,14 +62,15 @@ const THandlerTable<TProbeForm> TProbeForm::Handlers{
 
 class Layer : public testing::Test {
 protected:
-    Layer() { Application->Initialize(); }
+    Layer() {
+        auto Owned = std::make_unique<TScriptedWindowSystem>();
+        System = Owned.get();
+        App.Initialize(std::move(Owned));
+    }
 
-    // Creates the main form and shows it, so that what showing queues comes before the test's
-    // events.
     template <class Form> Form* Create(Form*& Reference) {
         Application->CreateForm(Reference);
         Reference->Show();
-        SDL_PumpEvents();
         return Reference;
     }
     template <class Form> Form* Create() {
@@ -78,63 +78,43 @@ protected:
         return Create(Created);
     }
 
-    Uint32 WindowId() { return Application->MainForm()->Window()->Id(); }
-
-    void PushMotion(int X, int Y) {
-        SDL_Event Event{};
-        Event.motion = {SDL_MOUSEMOTION, 0, WindowId(), 0, 0, X, Y, 0, 0};
-        ASSERT_EQ(SDL_PushEvent(&Event), 1);
-    }
-
-    void PushKey(SDL_Scancode Scancode, SDL_Keycode Sym, Uint16 Modifiers = KMOD_NONE) {
-        SDL_Event Event{};
-        Event.key.type = SDL_KEYDOWN;
-        Event.key.windowID = WindowId();
-        Event.key.state = SDL_PRESSED;
-        Event.key.keysym = {Scancode, Sym, Modifiers, 0};
-        ASSERT_EQ(SDL_PushEvent(&Event), 1);
-    }
-
-    // Runs the loop over what was pushed; a quit at the end makes it return.
-    void RunThroughQueue() {
-        SDL_Event Quit{};
-        Quit.type = SDL_QUIT;
-        SDL_PushEvent(&Quit);
+    // Runs the loop over the script; a quit at the end makes it return.
+    void RunThroughScript() {
+        System->Quit();
         Application->Run();
     }
 
-    TColor PixelAt(int X, int Y) {
-        SDL_Surface* Surface = SDL_GetWindowSurface(Application->MainForm()->Window()->Handle());
-        Uint8 R = 0, G = 0, B = 0;
-        const auto* Row = static_cast<const Uint8*>(Surface->pixels) + Y * Surface->pitch;
-        SDL_GetRGB(reinterpret_cast<const Uint32*>(Row)[X], Surface->format, &R, &G, &B);
-        return {R, G, B};
-    }
+    TColor PixelAt(int X, int Y) { return System->Window().PixelAt(X, Y); }
 
     TApplication App;
+    TScriptedWindowSystem* System = nullptr;
 };
 
 TEST_F(Layer, MakesTheWindowFromTheStoredDescription) {
     Application->CreateForm(Form1);
-    SDL_Window* Window = Application->MainForm()->Window()->Handle();
-    const Uint32 Flags = SDL_GetWindowFlags(Window);
-    EXPECT_NE(Flags & SDL_WINDOW_BORDERLESS, 0u);
-    EXPECT_EQ(Flags & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    EXPECT_NE(Flags & SDL_WINDOW_HIDDEN, 0u) << "not shown before the application runs";
-    EXPECT_STREQ(SDL_GetWindowTitle(Window), "Form1");
+    const TMemoryWindow& Window = System->Window();
+    EXPECT_EQ(Window.Settings().BorderStyle, bsNone);
+    EXPECT_EQ(Window.Settings().WindowState, wsMaximized);
+    EXPECT_EQ(Window.Settings().Color, clBtnFace);
+    EXPECT_EQ(Window.Settings().Restored, (TRect{192, 125, 192 + 862, 125 + 607}));
+    EXPECT_EQ(Window.Settings().PixelsPerInch, 120);
+    EXPECT_EQ(Window.Settings().IconResource, "MAINICON");
+    EXPECT_FALSE(Window.Shown()) << "not shown before the application runs";
+    EXPECT_EQ(Window.Settings().Caption, "Form1");
     EXPECT_EQ(Form1, Application->MainForm());
     EXPECT_EQ(Form1->LeftSound, "c:\\windows\\media\\chimes.wav") << "FormCreate ran";
 }
 
 TEST_F(Layer, EachMotionDrawsExactlyOneCircleOnTheWindow) {
     Create<TForm1>();
-    PushMotion(40, 50);
-    RunThroughQueue();
+    System->Move(40, 50);
+    RunThroughScript();
     EXPECT_EQ(PixelAt(40, 50), clWhite);
     EXPECT_EQ(PixelAt(40, 40), clBlack);
     EXPECT_EQ(PixelAt(40, 39), clBtnFace);
     EXPECT_EQ(PixelAt(60, 50), clBtnFace);
     EXPECT_EQ(PixelAt(100, 100), clBtnFace);
+    EXPECT_GE(System->Window().Presents(), 1) << "what was drawn was sent to the screen";
 }
 
 TEST_F(Layer, DeliversEveryMotionInOrderNoneCoalesced) {
@@ -142,48 +122,60 @@ TEST_F(Layer, DeliversEveryMotionInOrderNoneCoalesced) {
     std::vector<std::pair<int, int>> Sent;
     for (int I = 0; I < 3000; ++I) {
         Sent.emplace_back(I % 640, -5 + I % 7); // neighbours, repeats and negatives included
-        PushMotion(Sent.back().first, Sent.back().second);
+        System->Move(Sent.back().first, Sent.back().second);
     }
-    RunThroughQueue();
+    RunThroughScript();
     EXPECT_EQ(Form->Moves, Sent);
 }
 
 TEST_F(Layer, AnErrorInAHandlerIsReportedAndTheLoopGoesOn) {
     TProbeForm* Form = Create<TProbeForm>();
     Form->FailingMoves = 1;
-    PushMotion(1, 1);
-    PushMotion(2, 2);
-    RunThroughQueue();
+    // Nothing is modal where the error box cannot be shown: the next movement still counts.
+    System->BoxResult = 0;
+    System->Move(1, 1);
+    System->Move(2, 2);
+    RunThroughScript();
     EXPECT_EQ(Form->Moves, (std::vector<std::pair<int, int>>{{2, 2}}));
+    EXPECT_EQ(System->Boxes,
+              (std::vector<TShownBox>{{"drawing failed", App.Title(), MB_OK | MB_ICONERROR}}));
 }
 
 TEST_F(Layer, AltF4ClosesUnlessTheHandlerTookTheKey) {
     TProbeForm* Form = Create<TProbeForm>();
-    PushKey(SDL_SCANCODE_F4, SDLK_F4);
-    PushKey(SDL_SCANCODE_A, SDLK_a, KMOD_LALT);
-    PushKey(SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT);
-    PushMotion(5, 5); // never handled: the application has ended
+    System->KeyDown(VK_F4);
+    System->KeyDown('A', {ssAlt});
+    System->KeyDown(VK_F4, {ssAlt});
+    System->Move(5, 5); // never handled: the application has ended
     Application->Run();
     EXPECT_EQ(Form->Keys, (std::vector<Word>{VK_F4, 'A', VK_F4}));
     EXPECT_TRUE(Form->Moves.empty());
+    EXPECT_EQ(System->DryWaits, 0);
 }
 
 TEST_F(Layer, AHandlerSettingKeyToZeroKeepsTheWindowOpen) {
     TProbeForm* Form = Create<TProbeForm>();
     Form->SwallowKeys = true;
-    PushKey(SDL_SCANCODE_F4, SDLK_F4, KMOD_RALT);
-    PushMotion(5, 5);
-    RunThroughQueue();
+    System->KeyDown(VK_F4, {ssAlt});
+    System->Move(5, 5);
+    RunThroughScript();
     EXPECT_EQ(Form->Moves.size(), 1u);
 }
 
-TEST_F(Layer, ARepaintRequestErasesTheDrawing) {
+TEST_F(Layer, TheWindowManagersCloseCommandEndsTheProgram) {
+    TProbeForm* Form = Create<TProbeForm>();
+    System->Close();
+    System->Move(5, 5);
+    Application->Run();
+    EXPECT_TRUE(App.Terminated());
+    EXPECT_TRUE(Form->Moves.empty());
+}
+
+TEST_F(Layer, ARepaintErasesTheDrawing) {
     Create<TForm1>();
-    PushMotion(40, 50);
-    SDL_Event Exposed{};
-    Exposed.window = {SDL_WINDOWEVENT, 0, WindowId(), SDL_WINDOWEVENT_EXPOSED, 0, 0, 0, 0, 0};
-    SDL_PushEvent(&Exposed);
-    RunThroughQueue();
+    System->Move(40, 50);
+    System->Expose({0, 0, 100, 100});
+    RunThroughScript();
     EXPECT_EQ(PixelAt(40, 50), clBtnFace);
 }
 

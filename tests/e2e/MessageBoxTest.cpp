@@ -4,26 +4,14 @@
 #include <thread>
 
 #include "XSession.h"
+#include "platform/MessageBoxLayout.h"
 
 namespace {
 
-struct TArea {
-    int X = 0;
-    int Y = 0;
-    int Width = 0;
-    int Height = 0;
-};
-
-// Where a window is on the screen.
-TArea AreaOf(Display* Connection, Window Handle) {
-    XWindowAttributes Attributes;
-    XGetWindowAttributes(Connection, Handle, &Attributes);
-    TArea Area{0, 0, Attributes.width, Attributes.height};
-    Window Child = 0;
-    XTranslateCoordinates(Connection, Handle, DefaultRootWindow(Connection), 0, 0, &Area.X, &Area.Y,
-                          &Child);
-    return Area;
-}
+// A point the box covers once it is up, in its left half, away from its button: the box is centred
+// on the main window and fits its text.
+constexpr int CoveredX = 540;
+constexpr int CoveredY = 400;
 
 // Runs each test with and without a window manager.
 class ExitHint : public testing::TestWithParam<bool> {
@@ -36,41 +24,22 @@ protected:
     std::optional<Window> Box() { return Server.FindWindow("Pimzel V0.01 Beta"); }
     bool BoxShown() { return Box().has_value(); }
 
-    // Closes the box as a user would: with Return where the box has the keyboard, which only a
-    // window manager gives it; otherwise by clicking its OK button.
+    // Closes the box as a user would: with Return under a window manager, and by clicking its
+    // OK button without one, so that both ways are tried (the box takes the keyboard itself
+    // where no window manager gives it, so Return would do there too).
     void CloseBox() {
         if (WithWindowManager()) {
             Server.Key("Return");
             return;
         }
-        const TArea Area = AreaOf(Server.Connection(), *Box());
-        // The button is the one patch of its own colour, below the text; the box may be mapped
-        // a moment before it is drawn.
-        const TColor ButtonFace{105, 102, 99};
-        int Left = 0;
-        int Right = 0;
-        int Top = 0;
-        int Bottom = 0;
-        const auto FindButton = [&] {
-            const std::vector<TColor> Screen = Server.Screen();
-            Left = Area.X + Area.Width;
-            Right = Area.X;
-            Top = Area.Y + Area.Height;
-            Bottom = Area.Y;
-            for (int Y = Area.Y; Y < Area.Y + Area.Height; ++Y) {
-                for (int X = Area.X; X < Area.X + Area.Width; ++X) {
-                    if (Screen[static_cast<std::size_t>(Y * Server.Width() + X)] == ButtonFace) {
-                        Left = std::min(Left, X);
-                        Right = std::max(Right, X);
-                        Top = std::min(Top, Y);
-                        Bottom = std::max(Bottom, Y);
-                    }
-                }
-            }
-            return Left < Right;
-        };
-        ASSERT_TRUE(WaitFor(FindButton)) << "no OK button found";
-        Server.MoveTo((Left + Right) / 2, (Top + Bottom) / 2);
+        const TRect Area = Server.AreaOf(*Box());
+        // The button is the one patch of its face colour; the box may be mapped a moment before
+        // it is drawn.
+        std::optional<TRect> Button;
+        ASSERT_TRUE(WaitFor([&] {
+            return (Button = Server.FindColor(clButtonFace, Area)).has_value();
+        })) << "no OK button found";
+        Server.MoveTo((Button->Left + Button->Right) / 2, (Button->Top + Button->Bottom) / 2);
         Server.Click(1);
     }
 
@@ -80,17 +49,16 @@ protected:
 TEST_P(ExitHint, IsModalAndLeavesTheWindowAsItWas) {
     TPimzel Pimzel(Server, {{"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    // A circle where the box will be, in its left half: away from its button.
-    Server.MoveTo(520, 260);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(520, 260) == clWhite; }));
+    Server.MoveTo(CoveredX, CoveredY);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(CoveredX, CoveredY) == clWhite; }));
 
     Server.Key("Escape");
     ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
-    const TArea Area = AreaOf(Server.Connection(), *Box());
-    EXPECT_LT(Area.X, 520);
-    EXPECT_LT(Area.Y, 260);
-    // The box fits its text: a text cut at its "ö" would leave it at its least width, 200.
-    EXPECT_GT(Area.Width, 300);
+    const TRect Area = Server.AreaOf(*Box());
+    EXPECT_LT(Area.Left, CoveredX);
+    EXPECT_LT(Area.Top, CoveredY);
+    // The box fits its text: a text cut at its "ö" would leave it at its least width, 260.
+    EXPECT_GT(Area.Width(), 300);
 
     // Nothing of this may reach the main window, now or once the box is gone.
     Server.MoveTo(100, 600);
@@ -103,18 +71,18 @@ TEST_P(ExitHint, IsModalAndLeavesTheWindowAsItWas) {
     CloseBox();
     ASSERT_TRUE(WaitFor([&] { return !BoxShown(); }));
 
-    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(520, 260) == clBtnFace; }))
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(CoveredX, CoveredY) == clBtnFace; }))
         << "what the box covered is repainted";
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
     EXPECT_EQ(Server.PixelAt(150, 650), clBtnFace);
     EXPECT_FALSE(BoxShown()) << "the F1 given meanwhile opened no second box";
 
-    const TArea Main = AreaOf(Server.Connection(), *Pimzel.Handle());
-    EXPECT_EQ(Main.X, 0);
-    EXPECT_EQ(Main.Y, 0);
-    EXPECT_EQ(Main.Width, Server.Width()) << "still full screen";
-    EXPECT_EQ(Main.Height, Server.Height());
+    const TRect Main = Server.AreaOf(*Pimzel.Handle());
+    EXPECT_EQ(Main.Left, 0);
+    EXPECT_EQ(Main.Top, 0);
+    EXPECT_EQ(Main.Width(), Server.Width()) << "still full screen";
+    EXPECT_EQ(Main.Height(), Server.Height());
 
     Server.MoveTo(700, 500);
     EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(700, 500) == clWhite; }))
@@ -130,7 +98,7 @@ TEST_P(ExitHint, AnEscapeHeldDownShowsOneBox) {
     ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
     // Long enough for the key to repeat.
     std::this_thread::sleep_for(1s);
-    if (BoxShown()) { // a window manager's box closes on the Escape's own repeats
+    if (BoxShown()) { // it is: the box closes on a fresh press only
         CloseBox();
     }
     ASSERT_TRUE(WaitFor([&] { return !BoxShown(); }));

@@ -325,6 +325,30 @@ std::vector<TColor> TXServer::Screen() {
     return Pixels;
 }
 
+TRect TXServer::AreaOf(Window Handle) {
+    XWindowAttributes Attributes;
+    XGetWindowAttributes(FDisplay, Handle, &Attributes);
+    int X = 0;
+    int Y = 0;
+    Window Child = 0;
+    XTranslateCoordinates(FDisplay, Handle, DefaultRootWindow(FDisplay), 0, 0, &X, &Y, &Child);
+    return {X, Y, X + Attributes.width, Y + Attributes.height};
+}
+
+std::optional<TRect> TXServer::FindColor(TColor Color, const TRect& Area) {
+    const std::vector<TColor> Pixels = Screen();
+    const TRect Within = Intersect(Area, {0, 0, FWidth, FHeight});
+    TRect Found{Within.Right, Within.Bottom, Within.Left, Within.Top};
+    for (int Y = Within.Top; Y < Within.Bottom; ++Y) {
+        for (int X = Within.Left; X < Within.Right; ++X) {
+            if (Pixels[static_cast<std::size_t>(Y * FWidth + X)] == Color) {
+                Found = Union(Found, {X, Y, X + 1, Y + 1});
+            }
+        }
+    }
+    return Found.IsEmpty() ? std::nullopt : std::optional(Found);
+}
+
 std::optional<Window> TXServer::FindWindow(const std::string& Title) {
     return FindTitled(FDisplay, DefaultRootWindow(FDisplay), Title, 3);
 }

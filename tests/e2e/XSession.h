@@ -70,6 +70,11 @@ public:
     // The whole screen's pixels in one read.
     std::vector<TColor> Screen();
 
+    // Where a window is on the screen, its border left out.
+    TRect AreaOf(Window Handle);
+    // The smallest rectangle that holds every pixel of Color within Area, if there is one.
+    std::optional<TRect> FindColor(TColor Color, const TRect& Area);
+
     // The program's top-level window, found by its title.
     std::optional<Window> FindWindow(const std::string& Title);
 

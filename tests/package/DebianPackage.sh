@@ -1,18 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build and checks what dpkg would see: its name, its files
-# under /usr, and Depends naming the package of every library the program loads, plus the fonts
-# the message box draws with. It is not installed here.
-#   DebianPackage.sh <build dir> <version>
+# under /usr, Depends naming the package of every library the program loads, and Recommends the
+# fonts the message box draws with. It is not installed here.
+#   DebianPackage.sh <build dir> <package version>
 set -euo pipefail
 source "$(dirname "$0")/Checks.sh"
 readonly BUILD=$1 VERSION=$2
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-(cd "$BUILD" && cpack -G DEB -B "$scratch" >/dev/null)
-
-readonly DEB=$scratch/pimzel_${VERSION}_$(dpkg --print-architecture).deb
-[ -f "$DEB" ] || fail "no $(basename "$DEB"); made: $(cd "$scratch" && echo *.deb)"
+pack_debian_package "$BUILD" "$VERSION"
 [ "$(dpkg-deb -f "$DEB" Package)" = pimzel ] || fail "the package is not named pimzel"
 [ "$(dpkg-deb -f "$DEB" Version)" = "$VERSION" ] || fail "the package's version is not $VERSION"
 
@@ -28,7 +22,9 @@ echo "Depends: $depends"
 readonly DEPENDED=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:.*//; s/ //g' | sort -u)
 depends_on() { grep -qx "$1" <<<"$DEPENDED"; }
 
-depends_on xfonts-base || fail "Depends lacks xfonts-base"
+recommends=$(dpkg-deb -f "$DEB" Recommends)
+grep -qw fonts-dejavu-core <<<"$recommends" ||
+    fail "Recommends lacks fonts-dejavu-core: $recommends"
 depends_on libsdl2-2.0-0 || fail "Depends lacks libsdl2-2.0-0"
 dpkg-deb -x "$DEB" "$scratch/root"
 # The program and its sound module name their libraries themselves; those they load in turn are

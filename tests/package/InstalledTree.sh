@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks the tree: the command on the PATH leads to the
 # real executable, whose folder is where pimzel.ini is looked for; the desktop entry is valid and
-# its icon is there at every size; started from the PATH, the window carries the entry's class.
+# its icon is there at every size; the command line is answered without a display; started from
+# the PATH, the window carries the entry's class.
 #   InstalledTree.sh <build dir> <version>
 set -euo pipefail
 source "$(dirname "$0")/Checks.sh"
-readonly BUILD=$1
+readonly BUILD=$1 VERSION=$2
 
 source "$(dirname "$0")/../../scripts/xsession.sh"
 scratch=$(mktemp -d)
@@ -39,6 +40,20 @@ for size in 16 32 48 64 128 256; do
                print n[0], n[1] }')
     [ "$width $height" = "$size $size" ] || fail "the ${size}px icon is ${width}x${height}"
 done
+
+# --help and --version answer on stdout and open nothing, so they need no display; anything else
+# is one line on stderr and status 2.
+without_display() { env -u DISPLAY -u WAYLAND_DISPLAY "$PREFIX/bin/pimzel" "$@"; }
+version=$(without_display --version) || fail "pimzel --version failed"
+[ "$version" = "pimzel $VERSION" ] || fail "pimzel --version says: $version"
+without_display --help >"$scratch/help" || fail "pimzel --help failed"
+grep -q '^usage: pimzel ' "$scratch/help" || fail "pimzel --help says: $(cat "$scratch/help")"
+status=0
+without_display --paint >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
+[ "$status" -eq 2 ] || fail "pimzel --paint exited $status, not 2"
+[ ! -s "$scratch/stdout" ] && [ "$(wc -l <"$scratch/stderr")" -eq 1 ] ||
+    fail "pimzel --paint did not say one line on stderr alone:" \
+        "$(cat "$scratch/stdout" "$scratch/stderr")"
 
 # Started the way a desktop starts it: by name, from the PATH, on an X server of its own.
 start_xserver 640 400 || fail "Xvfb did not start"

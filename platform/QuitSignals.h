@@ -1,0 +1,18 @@
+#pragma once
+
+// SIGINT and SIGTERM (Ctrl+C in a terminal, the session ending) as something an event loop can
+// wait on: while this lives, each makes Fd() readable.
+class TQuitSignals {
+public:
+    TQuitSignals();
+    ~TQuitSignals();
+    TQuitSignals(const TQuitSignals&) = delete;
+    TQuitSignals& operator=(const TQuitSignals&) = delete;
+
+    int Fd() const { return FRead; }
+    // Whether a signal came since the last call; never blocks.
+    bool Take();
+
+private:
+    int FRead = -1;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+// The X11 backend. It is written on Xlib rather than XCB: the message box draws its text with
+// Xft, which is built on Xlib, and the floor client the program is measured against is an Xlib
+// client too; one library keeps one connection and one event queue. This folder is the only code
+// that includes X11 headers.
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "platform/Graphics.h"
+
+// The atoms the backend speaks, interned in one round trip.
+struct TAtoms {
+    Atom WM_PROTOCOLS;
+    Atom WM_DELETE_WINDOW;
+    Atom UTF8_STRING;
+    Atom _NET_WM_NAME;
+    Atom _NET_WM_ICON_NAME;
+    Atom _NET_WM_PID;
+    Atom _NET_WM_PING;
+    Atom _NET_WM_STATE;
+    Atom _NET_WM_STATE_FULLSCREEN;
+    Atom _NET_WM_STATE_MAXIMIZED_VERT;
+    Atom _NET_WM_STATE_MAXIMIZED_HORZ;
+    Atom _NET_WM_BYPASS_COMPOSITOR;
+    Atom _NET_WM_ICON;
+    Atom _MOTIF_WM_HINTS;
+};
+
+// One connection to an X server, with the handlers that decide what its errors do.
+class TX11Connection {
+public:
+    // Throws EPlatformError naming the display where there is no server to talk to.
+    explicit TX11Connection(const std::string& DisplayName);
+    ~TX11Connection();
+    TX11Connection(const TX11Connection&) = delete;
+    TX11Connection& operator=(const TX11Connection&) = delete;
+
+    Display* Handle() const { return FDisplay; }
+    Window Root() const { return DefaultRootWindow(FDisplay); }
+    const TAtoms& Atoms() const { return FAtoms; }
+    // The pixel value of Color on the default visual.
+    unsigned long PixelOf(TColor Color) const;
+    // Xft.dpi from the server's resources, as the desktop set it; 96 where it says nothing.
+    int Dpi() const;
+
+private:
+    Display* FDisplay = nullptr;
+    TAtoms FAtoms{};
+};

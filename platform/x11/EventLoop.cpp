@@ -1,0 +1,222 @@
+#include "platform/x11/EventLoop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+
+namespace {
+
+// X's buttons: 1 left, 2 middle, 3 right, 4 to 7 the wheel (not presses: ignored), 8 and 9 the
+// side buttons.
+std::optional<TMouseButton> ButtonFor(unsigned Button) {
+    switch (Button) {
+    case Button1:
+        return mbLeft;
+    case Button2:
+        return mbMiddle;
+    case Button3:
+        return mbRight;
+    case 8:
+        return mbExtra1;
+    case 9:
+        return mbExtra2;
+    default:
+        return std::nullopt;
+    }
+}
+
+TShiftStateItem HeldFor(TMouseButton Button) {
+    switch (Button) {
+    case mbRight:
+        return ssRight;
+    case mbMiddle:
+        return ssMiddle;
+    default:
+        return ssLeft;
+    }
+}
+
+} // namespace
+
+TX11EventLoop::TX11EventLoop(const TX11Connection& Connection, const TX11Windows& Windows)
+    : FConnection(Connection), FWindows(Windows), FKeyboard(Connection.Handle()) {}
+
+std::size_t TX11EventLoop::Take(std::span<TWindowEvent> Batch) {
+    std::size_t Count = 0;
+    if (FQuitSignals.Take()) {
+        Batch[Count++] = {.Kind = TWindowEventKind::Quit};
+    }
+    for (; !FHeld.empty() && Count < Batch.size(); ++Count) {
+        Batch[Count] = FHeld.front();
+        FHeld.erase(FHeld.begin());
+    }
+    Display* Server = FConnection.Handle();
+    // Reads what the socket holds without waiting; the batch's bound keeps the handling of a
+    // flood in steps, each followed by a flush of what it drew.
+    while (Count < Batch.size() && XEventsQueued(Server, QueuedAfterReading) > 0) {
+        XEvent Event;
+        XNextEvent(Server, &Event);
+        if (Translate(Event, Batch[Count])) {
+            ++Count;
+        }
+    }
+    return Count;
+}
+
+void TX11EventLoop::Wait() {
+    Display* Server = FConnection.Handle();
+    XFlush(Server);
+    if (XEventsQueued(Server, QueuedAlready) > 0) {
+        return;
+    }
+    std::optional<std::chrono::steady_clock::time_point> Due;
+    for (const TX11Window* Each : FWindows) {
+        if (const auto At = Each->MapDueAt(); At && (!Due || *At < *Due)) {
+            Due = At;
+        }
+    }
+    int Timeout = -1; // none: nothing is due while nothing happens
+    if (Due) {
+        const auto Left =
+            std::chrono::ceil<std::chrono::milliseconds>(*Due - std::chrono::steady_clock::now());
+        Timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, Left.count()));
+    }
+    std::array<pollfd, 2> Sources{
+        {{ConnectionNumber(Server), POLLIN, 0}, {FQuitSignals.Fd(), POLLIN, 0}}};
+    poll(Sources.data(), Sources.size(), Timeout);
+    AskAgainForDueMaps();
+}
+
+void TX11EventLoop::HandleWhileModal(XEvent& Event) {
+    // One close request a window is enough, however often it was asked for.
+    constexpr std::size_t MaxHeld = 16;
+    TWindowEvent Translated;
+    if (Translate(Event, Translated) && !Translated.IsInput() && FHeld.size() < MaxHeld) {
+        FHeld.push_back(Translated);
+    }
+}
+
+void TX11EventLoop::AskAgainForDueMaps() {
+    const auto Now = std::chrono::steady_clock::now();
+    for (TX11Window* Each : FWindows) {
+        if (const auto At = Each->MapDueAt(); At && *At <= Now) {
+            Each->AskToMapAgain();
+        }
+    }
+}
+
+TX11Window* TX11EventLoop::Find(Window Handle) const {
+    const auto Found =
+        std::find_if(FWindows.begin(), FWindows.end(),
+                     [Handle](const TX11Window* Each) { return Each->Handle() == Handle; });
+    return Found != FWindows.end() ? *Found : nullptr;
+}
+
+template <class PointerEvent>
+TWindowEvent TX11EventLoop::PointerMovedTo(const PointerEvent& Event) const {
+    return {.Kind = TWindowEventKind::MouseMove,
+            .Window = static_cast<TWindowId>(Event.window),
+            .Time = static_cast<TEventTime>(Event.time),
+            .Shift = FKeyboard.Shift(Event.state),
+            .X = Event.x,
+            .Y = Event.y};
+}
+
+bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
+    switch (Event.type) {
+    case MotionNotify:
+        Out = PointerMovedTo(Event.xmotion);
+        return true;
+    case EnterNotify:
+        // The pointer comes to lie over the window without moving (the window appears under it,
+        // or one over it goes): a movement to where it now is, so its circle shows there too.
+        if (Event.xcrossing.mode != NotifyNormal) {
+            return false;
+        }
+        Out = PointerMovedTo(Event.xcrossing);
+        return true;
+    case ButtonPress:
+        return TranslateButton(Event.xbutton, Out);
+    case KeyPress:
+    case KeyRelease: {
+        const XKeyEvent& Key = Event.xkey;
+        const bool Repeat = FKeyboard.IsRepeat(Key);
+        Out = {.Kind = Event.type == KeyPress ? TWindowEventKind::KeyDown : TWindowEventKind::KeyUp,
+               .Window = static_cast<TWindowId>(Key.window),
+               .Time = static_cast<TEventTime>(Key.time),
+               .Shift = FKeyboard.Shift(Key.state),
+               .X = Key.x,
+               .Y = Key.y,
+               .Key = FKeyboard.VirtualKey(Key),
+               .Repeat = Repeat};
+        return true;
+    }
+    case ClientMessage:
+        return TranslateClientMessage(Event.xclient, Out);
+    case MappingNotify:
+        FKeyboard.MappingChanged(Event.xmapping);
+        return false;
+    case FocusIn:
+        FKeyboard.FocusGained();
+        return false;
+    case MapNotify:
+        if (TX11Window* Target = Find(Event.xmap.window)) {
+            Target->Mapped();
+        }
+        return false;
+    case ConfigureNotify:
+        if (TX11Window* Target = Find(Event.xconfigure.window)) {
+            Target->Resized(Event.xconfigure.width, Event.xconfigure.height);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TX11EventLoop::TranslateButton(const XButtonEvent& Event, TWindowEvent& Out) {
+    const std::optional<TMouseButton> Button = ButtonFor(Event.button);
+    if (!Button) {
+        return false;
+    }
+    TShiftState Shift = FKeyboard.Shift(Event.state);
+    Shift << HeldFor(*Button);
+    const auto PressedAt = static_cast<TEventTime>(Event.time);
+    if (FDoubleClicks.Press(*Button, PressedAt, Event.x, Event.y)) {
+        Shift << ssDouble;
+    }
+    Out = {.Kind = TWindowEventKind::MouseDown,
+           .Window = static_cast<TWindowId>(Event.window),
+           .Time = PressedAt,
+           .Shift = Shift,
+           .X = Event.x,
+           .Y = Event.y,
+           .Button = *Button};
+    return true;
+}
+
+bool TX11EventLoop::TranslateClientMessage(const XClientMessageEvent& Event, TWindowEvent& Out) {
+    const TAtoms& Atoms = FConnection.Atoms();
+    if (Event.message_type != Atoms.WM_PROTOCOLS || Event.format != 32) {
+        return false;
+    }
+    const auto Protocol = static_cast<Atom>(Event.data.l[0]);
+    if (Protocol == Atoms.WM_DELETE_WINDOW) {
+        Out = {.Kind = TWindowEventKind::Close,
+               .Window = static_cast<TWindowId>(Event.window),
+               .Time = static_cast<TEventTime>(Event.data.l[1])};
+        return true;
+    }
+    if (Protocol == Atoms._NET_WM_PING) {
+        // The window manager asks whether we still answer: the same message, back to the root.
+        XEvent Reply{};
+        Reply.xclient = Event;
+        Reply.xclient.window = FConnection.Root();
+        XSendEvent(FConnection.Handle(), FConnection.Root(), False,
+                   SubstructureNotifyMask | SubstructureRedirectMask, &Reply);
+    }
+    return false;
+}

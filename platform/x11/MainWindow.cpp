@@ -1,0 +1,196 @@
+#include "platform/x11/MainWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/x11/Monitors.h"
+#include "platform/x11/WindowProperties.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a map request may go unanswered before it is sent again, and how often: a window
+// manager that is starting takes well under a second to listen.
+constexpr auto MapRetryInterval = 250ms;
+constexpr int MaxMapRequests = 40;
+
+// Where the window goes when it is not full screen: the form's position on the monitor and its
+// client size, rescaled from the resolution it was designed at to the screen's.
+TRect RestoredArea(const TWindowSettings& Settings, const TRect& Monitor, int Dpi) {
+    const double Scale =
+        Settings.PixelsPerInch > 0 ? static_cast<double>(Dpi) / Settings.PixelsPerInch : 1.0;
+    const auto Scaled = [Scale](int Size) {
+        return std::clamp(static_cast<int>(std::lround(Size * Scale)), 1, 32767);
+    };
+    const int Left = Monitor.Left + Settings.Restored.Left;
+    const int Top = Monitor.Top + Settings.Restored.Top;
+    return {Left, Top, Left + Scaled(Settings.Restored.Width()),
+            Top + Scaled(Settings.Restored.Height())};
+}
+
+} // namespace
+
+TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
+                       const TWindowSettings& Settings)
+    : FConnection(Connection), FWindows(Windows) {
+    Display* Server = Connection.Handle();
+    const TRect Monitor = MonitorUnderPointer(Server);
+    // Without a frame, maximised means the whole monitor, panels included. The window is made at
+    // the monitor's size from the start: with no window manager to resize it, it covers the
+    // monitor all the same, from the first frame.
+    const bool FullScreen = Settings.WindowState == wsMaximized && Settings.BorderStyle == bsNone;
+    const TRect Area = FullScreen || Settings.WindowState == wsMaximized
+                           ? Monitor
+                           : RestoredArea(Settings, Monitor, Connection.Dpi());
+    FWidth = Area.Width();
+    FHeight = Area.Height();
+    FAsksForMap = Settings.WindowState != wsMinimized;
+
+    XSetWindowAttributes Attributes{};
+    Attributes.background_pixel = Connection.PixelOf(Settings.Color);
+    Attributes.bit_gravity = NorthWestGravity;
+    Attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask |
+                            EnterWindowMask | StructureNotifyMask | FocusChangeMask;
+    FHandle =
+        XCreateWindow(Server, Connection.Root(), Area.Left, Area.Top, static_cast<unsigned>(FWidth),
+                      static_cast<unsigned>(FHeight), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWBitGravity | CWEventMask, &Attributes);
+    SetWindowProperties(Connection, FHandle, Settings, Area, FullScreen);
+    FWindows.push_back(this);
+}
+
+TX11Window::~TX11Window() {
+    std::erase(FWindows, this);
+    ReleaseStamp();
+    for (const auto& [Color, Context] : FContexts) {
+        XFreeGC(FConnection.Handle(), Context);
+    }
+    XDestroyWindow(FConnection.Handle(), FHandle);
+    XFlush(FConnection.Handle());
+}
+
+void TX11Window::Show() {
+    FMapRequests = 0;
+    AskToMapAgain();
+}
+
+void TX11Window::AskToMapAgain() {
+    XMapRaised(FConnection.Handle(), FHandle);
+    XFlush(FConnection.Handle());
+    ++FMapRequests;
+    if (FAsksForMap && FMapRequests < MaxMapRequests) {
+        FMapDueAt = std::chrono::steady_clock::now() + MapRetryInterval;
+    } else {
+        FMapDueAt.reset();
+    }
+}
+
+void TX11Window::Resized(int Width, int Height) {
+    FWidth = Width;
+    FHeight = Height;
+}
+
+GC TX11Window::ContextFor(TColor Color) {
+    for (const auto& [Each, Context] : FContexts) {
+        if (Each == Color) {
+            return Context;
+        }
+    }
+    XGCValues Values{};
+    Values.foreground = FConnection.PixelOf(Color);
+    Values.graphics_exposures = False;
+    // A trail uses two colours; more than a few would be a drawing of another kind, and the
+    // oldest context is reused rather than the server's memory.
+    constexpr std::size_t MaxContexts = 8;
+    if (FContexts.size() == MaxContexts) {
+        XFreeGC(FConnection.Handle(), FContexts.front().second);
+        FContexts.erase(FContexts.begin());
+    }
+    const GC Context =
+        XCreateGC(FConnection.Handle(), FHandle, GCForeground | GCGraphicsExposures, &Values);
+    FContexts.emplace_back(Color, Context);
+    return Context;
+}
+
+void TX11Window::FillRows(Drawable Target, GC Context, std::span<const TRowSpan> Rows) {
+    if (Rows.empty()) {
+        return;
+    }
+    FRectangles.clear();
+    for (const TRowSpan& Row : Rows) {
+        // Within the window or a stamp, both below the server's limit of 32767.
+        FRectangles.push_back({static_cast<short>(Row.First), static_cast<short>(Row.Y),
+                               static_cast<unsigned short>(Row.Last - Row.First + 1), 1});
+    }
+    XFillRectangles(FConnection.Handle(), Target, Context, FRectangles.data(),
+                    static_cast<int>(FRectangles.size()));
+}
+
+void TX11Window::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+    FillRows(FHandle, ContextFor(Color), Spans);
+}
+
+bool TX11Window::Stamp(const TShape& Shape, int Left, int Top) {
+    // Larger shapes would cost the server more memory than they save; positions beyond the
+    // protocol's 16 bits are left to the rows, which are clipped to the window.
+    constexpr int MaxSide = 256;
+    constexpr int Reach = std::numeric_limits<short>::max() - MaxSide;
+    if (Shape.Width > MaxSide || Shape.Height > MaxSide || std::abs(Left) > Reach ||
+        std::abs(Top) > Reach) {
+        return false;
+    }
+    if (!FStamp || FStamp->Width != Shape.Width || FStamp->Height != Shape.Height ||
+        !(FStamp->Pen == Shape.Pen) || !(FStamp->Brush == Shape.Brush)) {
+        KeepStamp(Shape);
+    }
+    XSetClipOrigin(FConnection.Handle(), FStamp->Context, Left, Top);
+    XCopyArea(FConnection.Handle(), FStamp->Picture, FHandle, FStamp->Context, 0, 0,
+              static_cast<unsigned>(Shape.Width), static_cast<unsigned>(Shape.Height), Left, Top);
+    return true;
+}
+
+void TX11Window::KeepStamp(const TShape& Shape) {
+    ReleaseStamp();
+    Display* Server = FConnection.Handle();
+    const auto Width = static_cast<unsigned>(Shape.Width);
+    const auto Height = static_cast<unsigned>(Shape.Height);
+    TStamp Kept{Shape.Width, Shape.Height, Shape.Pen, Shape.Brush};
+    Kept.Picture =
+        XCreatePixmap(Server, FHandle, Width, Height,
+                      static_cast<unsigned>(DefaultDepth(Server, DefaultScreen(Server))));
+    FillRows(Kept.Picture, ContextFor(Shape.Pen), Shape.PenRows);
+    FillRows(Kept.Picture, ContextFor(Shape.Brush), Shape.BrushRows);
+
+    Kept.Mask = XCreatePixmap(Server, FHandle, Width, Height, 1);
+    XGCValues Values{};
+    Values.foreground = 0;
+    const GC MaskContext = XCreateGC(Server, Kept.Mask, GCForeground, &Values);
+    XFillRectangle(Server, Kept.Mask, MaskContext, 0, 0, Width, Height);
+    XSetForeground(Server, MaskContext, 1);
+    FillRows(Kept.Mask, MaskContext, Shape.PenRows);
+    FillRows(Kept.Mask, MaskContext, Shape.BrushRows);
+    XFreeGC(Server, MaskContext);
+
+    Values.clip_mask = Kept.Mask;
+    Values.graphics_exposures = False;
+    Kept.Context = XCreateGC(Server, FHandle, GCClipMask | GCGraphicsExposures, &Values);
+    FStamp = Kept;
+}
+
+void TX11Window::ReleaseStamp() {
+    if (!FStamp) {
+        return;
+    }
+    Display* Server = FConnection.Handle();
+    XFreeGC(Server, FStamp->Context);
+    XFreePixmap(Server, FStamp->Mask);
+    XFreePixmap(Server, FStamp->Picture);
+    FStamp.reset();
+}
+
+void TX11Window::Present() {
+    XFlush(FConnection.Handle());
+}

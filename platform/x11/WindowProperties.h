@@ -1,0 +1,12 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "platform/WindowSystem.h"
+#include "platform/x11/Connection.h"
+
+// What a window tells the window manager and the desktop about itself, set before it is mapped:
+// names, class, process, protocols, decorations, initial state, compositing and icon. Area is
+// where it goes, in root coordinates; FullScreen says it covers its monitor.
+void SetWindowProperties(const TX11Connection& Connection, Window Target,
+                         const TWindowSettings& Settings, const TRect& Area, bool FullScreen);

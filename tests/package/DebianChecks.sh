@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the Debian package and has Debian's own checkers judge it: lintian (any error or warning
+# fails; overrides need a reason beside them, in resources/pimzel.lintian-overrides), the
+# AppStream and desktop entry validators, and man, which must find and render the manual page
+# without a warning.
+#   DebianChecks.sh <build dir> <package version>
+set -euo pipefail
+source "$(dirname "$0")/Checks.sh"
+readonly BUILD=$1 VERSION=$2
+pack_debian_package "$BUILD" "$VERSION"
+
+# Tags of every level are shown, so that a failure shows them all; errors and warnings fail.
+lintian --fail-on error,warning --info --display-info --pedantic "$DEB" >&2 ||
+    fail "lintian found errors or warnings, or could not check the package (above)"
+
+readonly ROOT=$scratch/root
+dpkg-deb -x "$DEB" "$ROOT"
+appstreamcli validate --no-net "$ROOT/usr/share/metainfo/org.pimzel.Pimzel.metainfo.xml" >&2 ||
+    fail "the AppStream metadata is not valid"
+grep -q '<launchable type="desktop-id">pimzel.desktop</launchable>' \
+    "$ROOT/usr/share/metainfo/org.pimzel.Pimzel.metainfo.xml" ||
+    fail "the AppStream metadata does not launch pimzel.desktop"
+desktop-file-validate "$ROOT/usr/share/applications/pimzel.desktop" >&2 ||
+    fail "the desktop entry is not valid"
+
+# As "man pimzel" finds it once the package is installed, rendered as lintian does, but with
+# every warning groff has (-ww).
+page=$(MANPATH=$ROOT/usr/share/man man -w pimzel) || fail "man does not find pimzel"
+[ "$page" = "$ROOT/usr/share/man/man6/pimzel.6.gz" ] || fail "man finds $page, not pimzel(6)"
+LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z "$page" \
+    >/dev/null 2>"$scratch/man-warnings"
+[ ! -s "$scratch/man-warnings" ] ||
+    fail "the manual page renders with warnings: $(cat "$scratch/man-warnings")"
+text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'CHOOSING THE SOUNDS' ENVIRONMENT \
+    'EXIT STATUS' FILES; do
+    grep -qx "$heading" <<<"$text" || fail "the manual page has no $heading section"
+done
+echo "lintian, appstreamcli, desktop-file-validate and man accept the package"
