@@ -8,9 +8,10 @@ cd "$(dirname "$0")"
 
 readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsndfile1-dev libpulse-dev
     libx11-dev libxrandr-dev libxinerama-dev libxft-dev libfontconfig-dev
+    libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
     sound-theme-freedesktop fonts-dejavu-core)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
+    xvfb libxtst-dev openbox x11-utils x11-xkb-utils weston sway clang libclang-rt-dev
     dpkg-dev file lintian appstream desktop-file-utils man-db # packing and judging the package
     pulseaudio pulseaudio-utils # a private sound server for the sound tests
     pipewire pipewire-pulse wireplumber dbus-daemon) # and for the sound benchmark
@@ -46,7 +47,7 @@ sanitized_tests() {
 
 # Each fuzz target for a bounded time from its seed corpus (fuzz/corpus/<target>).
 fuzz() {
-    build build-fuzz -DPIMZEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+    build build-fuzz -DPIMZEL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     ctest --test-dir build-fuzz --output-on-failure --timeout 300 -j "$(nproc)"
 }
 

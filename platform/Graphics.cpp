@@ -87,9 +87,10 @@ TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage)
     : FOwnSurface(Surface, Damage), FDevice(&FOwnSurface) {}
 
 // A pixel belongs to the ellipse when its centre lies inside the ellipse that touches the box's
-// four sides. It belongs to the outline when one of its four neighbours does not, so the outline
-// is one pixel thin yet closed: no inside pixel touches the outside.
-void TCanvas::ComputeShape(int Width, int Height) {
+// four sides. It belongs to the outline when a pixel up to PenWidth steps across and down from it
+// does not, so the outline is PenWidth pixels thin yet closed: no inside pixel comes nearer the
+// outside. With a pen of one pixel, those are its four neighbours.
+void TCanvas::ComputeShape(int Width, int Height, int PenWidth) {
     struct TSpan {
         int First;
         int Last;
@@ -106,6 +107,7 @@ void TCanvas::ComputeShape(int Width, int Height) {
     }
     FShapeWidth = Width;
     FShapeHeight = Height;
+    FShapePenWidth = PenWidth;
     FPenShape.clear();
     FBrushShape.clear();
     const auto Add = [](std::vector<TRowSpan>& Rows, int Row, int First, int Last) {
@@ -115,14 +117,15 @@ void TCanvas::ComputeShape(int Width, int Height) {
     };
     for (int Row = 0; Row < Height; ++Row) {
         const TSpan Own = Outline[static_cast<std::size_t>(Row)];
-        TSpan Inside{Own.First + 1, Own.Last - 1};
-        for (int Neighbour : {Row - 1, Row + 1}) {
-            if (Neighbour < 0 || Neighbour >= Height) {
-                Inside = {1, 0};
-                break;
+        TSpan Inside{1, 0};
+        if (Row >= PenWidth && Row < Height - PenWidth) {
+            Inside = {0, Width};
+            for (int Step = -PenWidth; Step <= PenWidth; ++Step) {
+                const int Across = PenWidth - std::abs(Step);
+                const TSpan Other = Outline[static_cast<std::size_t>(Row + Step)];
+                Inside = {std::max(Inside.First, Other.First + Across),
+                          std::min(Inside.Last, Other.Last - Across)};
             }
-            const TSpan Other = Outline[static_cast<std::size_t>(Neighbour)];
-            Inside = {std::max(Inside.First, Other.First), std::min(Inside.Last, Other.Last)};
         }
         // Each pixel is covered once: the pen's ends of the row around the brush's middle.
         if (Inside.First > Inside.Last) {
@@ -158,14 +161,22 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     if (Y2 < Y1) {
         std::swap(Y1, Y2);
     }
-    const int Scale = FDevice->Scale();
-    const TRect Box{X1 * Scale, Y1 * Scale, X2 * Scale, Y2 * Scale};
+    // In device pixels: every ellipse of one logical size has one device size, and the pen is
+    // as wide as a logical pixel.
+    const double Scale = FDevice->Scale();
+    const auto ToDevice = [Scale](int Logical) {
+        return static_cast<int>(std::lround(Logical * Scale));
+    };
+    const int PenWidth = std::max(1, ToDevice(1));
+    const TRect Box{ToDevice(X1), ToDevice(Y1), ToDevice(X1) + ToDevice(X2 - X1),
+                    ToDevice(Y1) + ToDevice(Y2 - Y1)};
     const TRect Visible = Intersect(Box, FDevice->Bounds());
     if (Box.IsEmpty() || Visible.IsEmpty()) {
         return;
     }
-    if (Box.Width() != FShapeWidth || Box.Height() != FShapeHeight) {
-        ComputeShape(Box.Width(), Box.Height());
+    if (Box.Width() != FShapeWidth || Box.Height() != FShapeHeight ||
+        PenWidth != FShapePenWidth) {
+        ComputeShape(Box.Width(), Box.Height(), PenWidth);
     }
     const TShape Shape{FShapeWidth, FShapeHeight, Pen.Color, Brush.Color, FPenShape, FBrushShape};
     if (!FDevice->Stamp(Shape, Box.Left, Box.Top)) {

@@ -114,8 +114,9 @@ public:
     virtual ~TPaintDevice() = default;
 
     virtual TRect Bounds() const = 0;
-    // Device pixels to a logical pixel: above 1 on a high-resolution output that says so.
-    virtual int Scale() const { return 1; }
+    // Device pixels to a logical pixel: above 1 on a high-resolution output that says so, and
+    // not always a whole number (150 %).
+    virtual double Scale() const { return 1.0; }
     virtual void FillSpans(TColor Color, std::span<const TRowSpan> Spans) = 0;
     // Draws Shape with its box's top-left corner at (Left, Top), cut off at Bounds(), where the
     // device keeps shapes to place them again (a trail repeats one); false where it does not, and
@@ -175,7 +176,7 @@ protected:
     void SetDevice(TPaintDevice* Device) { FDevice = Device; }
 
 private:
-    void ComputeShape(int Width, int Height);
+    void ComputeShape(int Width, int Height, int PenWidth);
     // Shape's rows moved to its box at (Left, Top) and cut to Visible, into Rows.
     static void Place(std::span<const TRowSpan> Shape, int Left, int Top, const TRect& Visible,
                       std::vector<TRowSpan>& Rows);
@@ -186,6 +187,7 @@ private:
     // repeats one size.
     int FShapeWidth = 0;
     int FShapeHeight = 0;
+    int FShapePenWidth = 0;
     std::vector<TRowSpan> FPenShape;
     std::vector<TRowSpan> FBrushShape;
     // The rows of the ellipse being drawn, per colour; kept to draw the next without allocating.

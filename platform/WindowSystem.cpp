@@ -1,18 +1,36 @@
 #include "platform/WindowSystem.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/PlatformError.h"
+#include "platform/wayland/Backend.h"
 #include "platform/x11/Backend.h"
 
+namespace {
+
+std::string_view Variable(const char* Name) {
+    const char* Value = std::getenv(Name);
+    return Value != nullptr ? Value : "";
+}
+
+} // namespace
+
 // The one place a backend is picked. X11 wherever there is an X display (on a Wayland desktop,
-// XWayland provides one); a native Wayland backend would be chosen here when only
-// WAYLAND_DISPLAY is set.
+// XWayland provides one): it is the backend proved on every desktop so far. Wayland where only
+// a Wayland compositor is there, or where PIMZEL_BACKEND=wayland asks for it.
 std::unique_ptr<TWindowSystem> OpenWindowSystem() {
-    const char* Display = std::getenv("DISPLAY");
-    if (Display == nullptr || *Display == '\0') {
-        throw EPlatformError("cannot open the display: DISPLAY is not set (on a Wayland desktop, "
-                             "XWayland provides it)");
+    const std::string_view Display = Variable("DISPLAY");
+    const std::string_view Backend = Variable("PIMZEL_BACKEND");
+    if (Backend == "wayland" || (Display.empty() && !Variable("WAYLAND_DISPLAY").empty())) {
+        return OpenWaylandWindowSystem();
     }
-    return OpenX11WindowSystem(Display);
+    if (!Backend.empty() && Backend != "x11") {
+        throw EPlatformError("PIMZEL_BACKEND=" + std::string(Backend) +
+                             " names no window system (x11 or wayland)");
+    }
+    if (Display.empty()) {
+        throw EPlatformError("cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    return OpenX11WindowSystem(std::string(Display));
 }

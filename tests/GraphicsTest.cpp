@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,6 +93,60 @@ TEST(Ellipse, TrailCircleFillsItsBoxWithAClosedThinOutline) {
     EXPECT_EQ(Bitmap.At(22, 22), clBtnFace);
     EXPECT_EQ(Bitmap.At(41, 41), clBtnFace);
 }
+
+// A high-resolution device: the canvas draws in its pixels, Scale of them to a logical pixel.
+class TScaledDevice : public TSurfaceDevice {
+public:
+    TScaledDevice(const TPixelSurface& Surface, double Scale)
+        : TSurfaceDevice(Surface), FScale(Scale) {}
+    double Scale() const override { return FScale; }
+
+private:
+    double FScale;
+};
+
+struct TScaledCase {
+    double Scale;
+    int Size;     // the circle's box in device pixels
+    int PenWidth; // its outline, a logical pixel rounded to device pixels
+};
+
+class ScaledEllipse : public testing::TestWithParam<TScaledCase> {};
+
+TEST_P(ScaledEllipse, IsTheLogicalCircleInDevicePixelsWithAPenALogicalPixelWide) {
+    const auto [Scale, Size, PenWidth] = GetParam();
+    TBitmap Bitmap(128, 128, clBtnFace);
+    TScaledDevice Device(Bitmap.Surface, Scale);
+    TControlCanvas Canvas;
+    Canvas.Attach(Device);
+    TrailCircle(Canvas, 40, 40);
+    const int Left = static_cast<int>(std::lround(30 * Scale));
+    const int Middle = Left + Size / 2;
+    for (int Y = 0; Y < 128; ++Y) {
+        for (int X = 0; X < 128; ++X) {
+            const bool InBox = X >= Left && X < Left + Size && Y >= Left && Y < Left + Size;
+            if (!InBox) {
+                ASSERT_EQ(Bitmap.At(X, Y), clBtnFace) << X << "," << Y;
+            }
+        }
+    }
+    // Across the middle row: the pen, the brush, the pen, each the width it should be.
+    EXPECT_EQ(Bitmap.At(Left, Middle), clBlack);
+    EXPECT_EQ(Bitmap.At(Left + PenWidth - 1, Middle), clBlack);
+    EXPECT_EQ(Bitmap.At(Left + PenWidth, Middle), clWhite);
+    EXPECT_EQ(Bitmap.At(Left + Size - PenWidth, Middle), clBlack);
+    EXPECT_EQ(Bitmap.At(Left + Size - PenWidth - 1, Middle), clWhite);
+    EXPECT_EQ(Bitmap.At(Middle, Left + PenWidth - 1), clBlack);
+    EXPECT_EQ(Bitmap.At(Middle, Left + PenWidth), clWhite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledEllipse,
+                         testing::Values(TScaledCase{1, 20, 1}, TScaledCase{2, 40, 2},
+                                         TScaledCase{1.5, 30, 2}, TScaledCase{1.25, 25, 1}),
+                         [](const auto& Info) {
+                             return "Percent" +
+                                    std::to_string(static_cast<int>(Info.param.Scale * 100));
+                         });
 
 TEST(Ellipse, PenReplacesPixelsAndNewerCirclesCoverOlderOnes) {
     TBitmap Bitmap(64, 64, Red);

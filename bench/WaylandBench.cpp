@@ -1,0 +1,185 @@
+// Pimzel against the Wayland floor (WaylandFloorClient.cpp) on weston, pixman renderer, nested
+// in a private Xvfb, each on a fresh one: the cost of a motion, whether every motion shows, the
+// start, the memory, and what an idle minute of nothing costs. Prints a table; asserts nothing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/Race.h"
+#include "tests/e2e/WaylandSession.h"
+
+namespace {
+
+using namespace race;
+
+constexpr int ScreenWidth = 1920;
+constexpr int ScreenHeight = 1080;
+constexpr int Motions = 20'000;
+constexpr int Starts = 5;
+constexpr auto IdleTime = 5s;
+// Where the pointer waits while a program starts, and where its background is looked for.
+constexpr std::pair<int, int> Corner{ScreenWidth - 1, ScreenHeight - 1};
+constexpr std::pair<int, int> Probe{5, ScreenHeight / 2};
+
+struct TFigures {
+    double CpuPerMotionUs = 0;
+    double LagMs = 0;
+    int Drawn = 0;
+    int Sampled = 0;
+    double StartMs = 0;
+    double RssMiB = 0;
+    double IdleCpuMs = 0;
+    long IdleWakeups = 0;
+};
+
+class TRun {
+public:
+    TRun(TWaylandCompositor& Compositor, const TContender& Contender)
+        : FProcess(Contender.Executable, {}, Compositor.ClientEnvironment(), LogFile()) {}
+    ~TRun() { FProcess.Terminate(); }
+
+    TChild& Process() { return FProcess; }
+    static std::string Log() {
+        std::ifstream File(LogFile());
+        return {std::istreambuf_iterator<char>(File), {}};
+    }
+
+private:
+    static std::string LogFile() {
+        return (std::filesystem::temp_directory_path() / "pimzel-wayland-bench.log").string();
+    }
+
+    TChild FProcess;
+};
+
+bool ShowsBackground(TXServer& Server) {
+    return Server.PixelAt(Probe.first, Probe.second) == clBtnFace;
+}
+
+// Time from exec to the first full-screen frame; the median of several starts.
+double StartMilliseconds(TXServer& Server, TWaylandCompositor& Compositor,
+                         const TContender& Contender) {
+    std::vector<double> Times;
+    for (int Start = 0; Start < Starts; ++Start) {
+        Server.MoveTo(Corner.first, Corner.second);
+        if (!WaitFor([&] { return !ShowsBackground(Server); })) {
+            throw std::runtime_error("the desktop stays grey without a program");
+        }
+        const TClock::time_point Exec = TClock::now();
+        TRun Run(Compositor, Contender);
+        while (!ShowsBackground(Server)) {
+            if (!Run.Process().Running() || MillisecondsSince(Exec) > 10'000) {
+                throw std::runtime_error(std::string(Contender.Name) + " did not show");
+            }
+        }
+        Times.push_back(MillisecondsSince(Exec));
+    }
+    std::sort(Times.begin(), Times.end());
+    return Times[Times.size() / 2];
+}
+
+TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TContender& Contender) {
+    TFigures Figures;
+    Figures.StartMs = StartMilliseconds(Server, Compositor, Contender);
+
+    const TFlood Flood(Grid(ScreenWidth, ScreenHeight), Motions);
+    Server.MoveTo(Corner.first, Corner.second);
+    if (!WaitFor([&] { return !ShowsBackground(Server); })) {
+        throw std::runtime_error("the desktop stays grey without a program");
+    }
+    TRun Run(Compositor, Contender);
+    if (!WaitFor([&] { return ShowsBackground(Server); }, 10s)) {
+        throw std::runtime_error(std::string(Contender.Name) + " did not show");
+    }
+    const pid_t Pid = Run.Process().Pid();
+    Figures.RssMiB = ReadProcessStats(Pid).RssMiB;
+    // Let the start settle so its work is not counted as the flood's.
+    std::this_thread::sleep_for(500ms);
+    const double Before = CpuSeconds(Pid);
+    Server.Flood(Flood.Positions);
+    const TClock::time_point Injected = TClock::now();
+    const auto [LastX, LastY] = Flood.Positions.back();
+    while (!(Server.PixelAt(LastX, LastY) == clWhite)) {
+        if (!Run.Process().Running()) {
+            throw std::runtime_error(std::string(Contender.Name) +
+                                     " ended during the flood: " + TRun::Log());
+        }
+        if (MillisecondsSince(Injected) > 60'000) {
+            throw std::runtime_error(std::string(Contender.Name) + " never drew the last motion");
+        }
+    }
+    Figures.LagMs = MillisecondsSince(Injected);
+    Figures.CpuPerMotionUs = (CpuSeconds(Pid) - Before) * 1e6 / Motions;
+
+    const std::vector<TColor> Screen = Server.Screen();
+    for (std::size_t I = Flood.Repeated; I < Flood.Spots.size(); ++I) {
+        const auto [X, Y] = Flood.Spots[I];
+        ++Figures.Sampled;
+        Figures.Drawn += Screen[static_cast<std::size_t>(Y * ScreenWidth + X)] == clWhite;
+    }
+
+    std::this_thread::sleep_for(500ms);
+    const double IdleFrom = CpuSeconds(Pid);
+    const long SwitchesFrom = ContextSwitches(Pid);
+    std::this_thread::sleep_for(IdleTime);
+    Figures.IdleCpuMs = (CpuSeconds(Pid) - IdleFrom) * 1e3;
+    Figures.IdleWakeups = ContextSwitches(Pid) - SwitchesFrom;
+    return Figures;
+}
+
+void PrintRace(const TFigures& Floor, const TFigures& Pimzel) {
+    std::printf("\n%d motions on weston (pixman) in Xvfb %dx%d\n", Motions, ScreenWidth,
+                ScreenHeight);
+    std::printf("%-34s %10s %10s %8s   %s\n", "", "floor", "pimzel", "ratio", "target");
+    PrintRow("CPU per motion (us)", Floor.CpuPerMotionUs, Pimzel.CpuPerMotionUs, "<= 1.2x floor");
+    PrintRow("lag after the last motion (ms)", Floor.LagMs, Pimzel.LagMs, "");
+    PrintRow("sampled positions drawn (%)", 100.0 * Floor.Drawn / Floor.Sampled,
+             100.0 * Pimzel.Drawn / Pimzel.Sampled, "100 %");
+    PrintRow("exec to full-screen frame (ms)", Floor.StartMs, Pimzel.StartMs, "<= floor + 10 ms");
+    PrintRow("RSS at the first frame (MiB)", Floor.RssMiB, Pimzel.RssMiB, "<= 2x floor");
+    PrintRow("idle CPU over 5 s (ms)", Floor.IdleCpuMs, Pimzel.IdleCpuMs, "0");
+    PrintRow("idle wakeups over 5 s", static_cast<double>(Floor.IdleWakeups),
+             static_cast<double>(Pimzel.IdleWakeups), "0");
+}
+
+// The nested weston drops a client whose queue of events outgrows its buffer for it, as can
+// happen to any client (the floor too) when the machine stalls it in the middle of the flood, and
+// may not survive it: such a run is tried again on a fresh weston.
+TFigures MeasureRetried(TXServer& Server, const TContender& Contender) {
+    constexpr int Attempts = 3;
+    for (int Attempt = 1;; ++Attempt) {
+        TWaylandCompositor Compositor(Server, TCompositor::Weston);
+        try {
+            if (!Compositor.StartFailure().empty()) {
+                throw std::runtime_error(Compositor.StartFailure());
+            }
+            return Measure(Server, Compositor, Contender);
+        } catch (const std::exception& Error) {
+            if (Attempt == Attempts) {
+                throw;
+            }
+            std::fprintf(stderr, "WaylandBench: %s; again\n", Error.what());
+        }
+    }
+}
+
+} // namespace
+
+int main() {
+    try {
+        TXServer Server(ScreenWidth, ScreenHeight);
+        const TFigures Floor = MeasureRetried(Server, {"floor", WAYLAND_FLOOR_EXECUTABLE});
+        const TFigures Pimzel = MeasureRetried(Server, {"pimzel", PimzelExecutable()});
+        PrintRace(Floor, Pimzel);
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "WaylandBench: %s\n", Error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+#include "platform/wayland/Connection.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "fractional-scale-v1-client.h"
+#include "platform/PlatformError.h"
+#include "platform/wayland/Cursor.h"
+#include "platform/wayland/Seat.h"
+#include "viewporter-client.h"
+#include "xdg-shell-client.h"
+
+namespace {
+
+const xdg_wm_base_listener ShellListener = {
+    .ping = [](void*, xdg_wm_base* Shell,
+               std::uint32_t Serial) { xdg_wm_base_pong(Shell, Serial); },
+};
+
+template <class Proxy>
+Proxy* BindGlobal(wl_registry* Registry, std::uint32_t Name, const wl_interface& Interface,
+                  std::uint32_t Offered, std::uint32_t Wanted) {
+    return static_cast<Proxy*>(
+        wl_registry_bind(Registry, Name, &Interface, std::min(Offered, Wanted)));
+}
+
+} // namespace
+
+const wl_registry_listener TConnection::RegistryListener = {
+    .global =
+        [](void* Data, wl_registry* Registry, std::uint32_t Name, const char* Interface,
+           std::uint32_t Version) {
+            static_cast<TConnection*>(Data)->Bind(Registry, Name, Interface, Version);
+        },
+    .global_remove =
+        [](void* Data, wl_registry*, std::uint32_t Name) {
+            static_cast<TConnection*>(Data)->FOutputs.Remove(Name);
+        },
+};
+
+TConnection::TConnection() {
+    FDisplay.reset(wl_display_connect(nullptr));
+    if (FDisplay == nullptr) {
+        throw EPlatformError(std::string("cannot connect to the Wayland compositor: ") +
+                             std::strerror(errno));
+    }
+    FRegistry = wl_display_get_registry(Display());
+    wl_registry_add_listener(FRegistry, &RegistryListener, this);
+    // The globals, then what binding them sent: the seat's capabilities, the outputs' scales.
+    Roundtrip();
+    if (FCompositor == nullptr || FShm == nullptr || FShell == nullptr ||
+        FSubcompositor == nullptr) {
+        throw EPlatformError("the Wayland compositor offers no desktop windows (xdg-shell)");
+    }
+    FCursor = std::make_unique<TCursor>(FCompositor, FShm);
+    if (FSeat != nullptr) {
+        FSeat->SetCursor(FCursor.get());
+    }
+    Roundtrip();
+}
+
+TConnection::~TConnection() {
+    FSeat.reset();
+    FCursor.reset();
+    if (FFractionalScale != nullptr) {
+        wp_fractional_scale_manager_v1_destroy(FFractionalScale);
+    }
+    if (FViewporter != nullptr) {
+        wp_viewporter_destroy(FViewporter);
+    }
+    if (FShell != nullptr) {
+        xdg_wm_base_destroy(FShell);
+    }
+    if (FShm != nullptr) {
+        wl_shm_destroy(FShm);
+    }
+    if (FSubcompositor != nullptr) {
+        wl_subcompositor_destroy(FSubcompositor);
+    }
+    if (FCompositor != nullptr) {
+        wl_compositor_destroy(FCompositor);
+    }
+    wl_registry_destroy(FRegistry);
+}
+
+void TConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
+                       std::uint32_t Version) {
+    const std::string_view Offered = Interface;
+    if (Offered == wl_compositor_interface.name) {
+        // 4 for damage in buffer pixels.
+        if (Version >= 4) {
+            FCompositor =
+                BindGlobal<wl_compositor>(Registry, Name, wl_compositor_interface, Version, 4);
+        }
+    } else if (Offered == wl_subcompositor_interface.name) {
+        FSubcompositor =
+            BindGlobal<wl_subcompositor>(Registry, Name, wl_subcompositor_interface, Version, 1);
+    } else if (Offered == wl_shm_interface.name) {
+        FShm = BindGlobal<wl_shm>(Registry, Name, wl_shm_interface, Version, 1);
+    } else if (Offered == xdg_wm_base_interface.name) {
+        FShell = BindGlobal<xdg_wm_base>(Registry, Name, xdg_wm_base_interface, Version, 2);
+        xdg_wm_base_add_listener(FShell, &ShellListener, nullptr);
+    } else if (Offered == wp_viewporter_interface.name) {
+        FViewporter =
+            BindGlobal<wp_viewporter>(Registry, Name, wp_viewporter_interface, Version, 1);
+    } else if (Offered == wp_fractional_scale_manager_v1_interface.name) {
+        FFractionalScale = BindGlobal<wp_fractional_scale_manager_v1>(
+            Registry, Name, wp_fractional_scale_manager_v1_interface, Version, 1);
+    } else if (Offered == wl_seat_interface.name && FSeat == nullptr) {
+        FSeat = std::make_unique<TSeat>(
+            BindGlobal<wl_seat>(Registry, Name, wl_seat_interface, Version, 5));
+    } else if (Offered == wl_output_interface.name) {
+        FOutputs.Add(Registry, Name, Version);
+    }
+}
+
+void TConnection::Lost() {
+    FLost = true;
+    const int Error = wl_display_get_error(Display());
+    FatalError(std::string("lost the connection to the Wayland compositor: ") +
+               std::strerror(Error != 0 ? Error : EPIPE));
+}
+
+void TConnection::Flush() {
+    if (FLost) {
+        return;
+    }
+    while (wl_display_flush(Display()) < 0) {
+        if (errno != EAGAIN) {
+            Lost();
+        }
+        // The socket is full: wait until the compositor has read some of it.
+        pollfd Writable{wl_display_get_fd(Display()), POLLOUT, 0};
+        if (poll(&Writable, 1, -1) < 0 && errno != EINTR) {
+            Lost();
+        }
+    }
+}
+
+void TConnection::DispatchPending() {
+    if (wl_display_dispatch_pending(Display()) < 0) {
+        Lost();
+    }
+}
+
+void TConnection::Roundtrip() {
+    if (wl_display_roundtrip(Display()) < 0) {
+        Lost();
+    }
+}
+
+bool TConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
+    while (wl_display_prepare_read(Display()) != 0) {
+        DispatchPending();
+    }
+    Flush();
+    // The connection first, then the others, in one poll.
+    std::array<pollfd, 4> Fds{};
+    const std::size_t Count = std::min(Others.size() + 1, Fds.size());
+    Fds[0] = {wl_display_get_fd(Display()), POLLIN, 0};
+    std::copy_n(Others.begin(), Count - 1, Fds.begin() + 1);
+    if (poll(Fds.data(), Count, TimeoutMs) < 0) {
+        wl_display_cancel_read(Display());
+        if (errno == EINTR) {
+            return false;
+        }
+        Lost();
+    }
+    const bool Readable = (Fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    if (Readable) {
+        if (wl_display_read_events(Display()) < 0) {
+            Lost();
+        }
+    } else {
+        wl_display_cancel_read(Display());
+    }
+    std::copy_n(Fds.begin() + 1, Count - 1, Others.begin());
+    DispatchPending();
+    return Readable;
+}

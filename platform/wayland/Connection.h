@@ -1,0 +1,73 @@
+#pragma once
+
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/wayland/Outputs.h"
+
+struct xdg_wm_base;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
+class TCursor;
+class TSeat;
+
+// The connection to the compositor and the globals it offers that we use.
+class TConnection {
+public:
+    // Connects to the compositor WAYLAND_DISPLAY names; throws EPlatformError with the reason if
+    // there is none or it lacks what a window needs.
+    TConnection();
+    ~TConnection();
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    wl_display* Display() const { return FDisplay.get(); }
+    wl_compositor* Compositor() const { return FCompositor; }
+    wl_subcompositor* Subcompositor() const { return FSubcompositor; }
+    wl_shm* Shm() const { return FShm; }
+    xdg_wm_base* Shell() const { return FShell; }
+    // Null where the compositor does not offer them.
+    wp_viewporter* Viewporter() const { return FViewporter; }
+    wp_fractional_scale_manager_v1* FractionalScale() const { return FFractionalScale; }
+    TSeat* Seat() const { return FSeat.get(); }
+    const TOutputs& Outputs() const { return FOutputs; }
+
+    // Sends what is queued; a lost connection is fatal.
+    void Flush();
+    // Reads and handles what the compositor sent, waiting at most TimeoutMs (-1: no limit) until
+    // it sends something or one of Others becomes ready (their revents say which); true if it
+    // read something.
+    bool Wait(std::span<pollfd> Others, int TimeoutMs);
+    // Handles what was already read, without waiting.
+    void DispatchPending();
+    // Waits until the compositor handled everything sent so far.
+    void Roundtrip();
+
+private:
+    static const wl_registry_listener RegistryListener;
+    void Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
+              std::uint32_t Version);
+    [[noreturn]] void Lost();
+
+    struct TDisconnect {
+        void operator()(wl_display* Display) const { wl_display_disconnect(Display); }
+    };
+    // First, so that everything bound through it goes before it.
+    std::unique_ptr<wl_display, TDisconnect> FDisplay;
+    wl_registry* FRegistry = nullptr;
+    wl_compositor* FCompositor = nullptr;
+    wl_subcompositor* FSubcompositor = nullptr;
+    wl_shm* FShm = nullptr;
+    xdg_wm_base* FShell = nullptr;
+    wp_viewporter* FViewporter = nullptr;
+    wp_fractional_scale_manager_v1* FFractionalScale = nullptr;
+    std::unique_ptr<TCursor> FCursor;
+    std::unique_ptr<TSeat> FSeat;
+    TOutputs FOutputs;
+    // Said once: what is torn down on the way out sends nothing more.
+    bool FLost = false;
+};

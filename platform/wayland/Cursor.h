@@ -1,0 +1,26 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+
+struct wl_cursor_theme;
+
+// The desktop's arrow from its cursor theme (XCURSOR_THEME, XCURSOR_SIZE), shown while the
+// pointer is over our surfaces: a client that sets none gets whatever the compositor last showed.
+class TCursor {
+public:
+    TCursor(wl_compositor* Compositor, wl_shm* Shm);
+    ~TCursor();
+    TCursor(const TCursor&) = delete;
+    TCursor& operator=(const TCursor&) = delete;
+
+    // Shows the arrow for the pointer's entry with Serial; the theme is read the first time.
+    void Show(wl_pointer* Pointer, std::uint32_t Serial);
+
+private:
+    wl_compositor* FCompositor;
+    wl_shm* FShm;
+    wl_cursor_theme* FTheme = nullptr;
+    wl_surface* FSurface = nullptr;
+};

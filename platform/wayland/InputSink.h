@@ -1,0 +1,16 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include "platform/WindowEvent.h"
+
+// Where the seat's input goes: Surface is the one the pointer or the keyboard focus is on. The
+// event's Window is filled in by the sink, which knows which window a surface belongs to.
+class TInputSink {
+public:
+    virtual ~TInputSink() = default;
+    virtual void Deliver(wl_surface* Surface, const TWindowEvent& Event) = 0;
+    // A button let go, which only the message box acts on.
+    virtual void ButtonReleased(wl_surface* Surface, TMouseButton Button, TEventTime Time, int X,
+                                int Y) = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+// The compositor's key repeat, on a timer that runs only while a key that repeats is held.
+class TKeyRepeat {
+public:
+    TKeyRepeat();
+    ~TKeyRepeat();
+    TKeyRepeat(const TKeyRepeat&) = delete;
+    TKeyRepeat& operator=(const TKeyRepeat&) = delete;
+
+    // Rate in repeats a second (0: keys do not repeat), Delay in ms before the first.
+    void SetRate(std::int32_t Rate, std::int32_t Delay);
+    // Key went down at Time (the compositor's ms).
+    void Start(std::uint32_t Key, std::uint32_t Time);
+    void Stop();
+    std::uint32_t Key() const { return FKey; }
+    bool Active() const { return FActive; }
+    // The compositor's ms between two repeats.
+    std::uint32_t Interval() const;
+
+    // The timer to wait on, -1 if there is none.
+    int Fd() const { return FFd; }
+    // Reads the timer: how many repeats are due, and the time of the first, at most Limit (the
+    // rest are skipped, as the user would not wait for them).
+    std::uint32_t Due(std::uint32_t Limit, std::uint32_t& FirstTime);
+
+private:
+    void Arm(std::int64_t FirstMs, std::int64_t IntervalMs);
+
+    int FFd = -1;
+    std::int32_t FRate = 25;
+    std::int32_t FDelay = 600;
+    std::uint32_t FKey = 0;
+    bool FActive = false;
+    // The compositor's time of the next repeat.
+    std::uint32_t FNextTime = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/wayland/InputSink.h"
+#include "platform/wayland/KeyRepeat.h"
+
+// The seat's keyboard, read through the compositor's keymap: KeyDown and KeyUp with the same
+// virtual-key codes as on X11, repeats as the compositor's repeat_info asks.
+class TKeyboard {
+public:
+    // Throws EPlatformError if xkbcommon cannot start.
+    explicit TKeyboard(wl_keyboard* Handle);
+    ~TKeyboard();
+    TKeyboard(const TKeyboard&) = delete;
+    TKeyboard& operator=(const TKeyboard&) = delete;
+
+    void SetSink(TInputSink* Sink) { FSink = Sink; }
+    TShiftState Modifiers() const;
+    // The repeat timer to wait on, and what to do once it fired.
+    int RepeatFd() const { return FRepeat.Fd(); }
+    void Repeat();
+    // The virtual keys held now: a box needs to know which presses are fresh.
+    std::vector<unsigned> HeldKeys() const;
+
+private:
+    static const wl_keyboard_listener Listener;
+    void NewKeymap(std::uint32_t Format, int Fd, std::uint32_t Size);
+    void Key(std::uint32_t Time, std::uint32_t Code, bool Pressed);
+    Word VirtualKey(xkb_keycode_t Code) const;
+    void Deliver(TWindowEventKind Kind, std::uint32_t Time, Word Key, bool Repeated);
+
+    wl_keyboard* FHandle;
+    TInputSink* FSink = nullptr;
+    xkb_context* FContext = nullptr;
+    xkb_keymap* FKeymap = nullptr;
+    xkb_state* FState = nullptr;
+    wl_surface* FFocus = nullptr;
+    std::vector<std::uint32_t> FHeld;
+    TKeyRepeat FRepeat;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The compositor's outputs and the scale each asks clients to draw at.
+class TOutputs {
+public:
+    TOutputs() = default;
+    TOutputs(const TOutputs&) = delete;
+    TOutputs& operator=(const TOutputs&) = delete;
+    ~TOutputs();
+
+    void Add(wl_registry* Registry, std::uint32_t Name, std::uint32_t Version);
+    // The global Name went away; false if it was not an output.
+    bool Remove(std::uint32_t Name);
+
+    // The integer scale of Output, 1 if it is unknown.
+    int ScaleOf(const wl_output* Output) const;
+
+private:
+    struct TOutput {
+        std::uint32_t Name = 0;
+        wl_output* Handle = nullptr;
+        int Scale = 1;
+    };
+    static const wl_output_listener Listener;
+    std::vector<std::unique_ptr<TOutput>> FOutputs;
+};

@@ -1,0 +1,146 @@
+#include "platform/wayland/Pointer.h"
+
+#include <linux/input-event-codes.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/wayland/Cursor.h"
+#include "platform/wayland/Keyboard.h"
+
+namespace {
+
+std::optional<TMouseButton> ButtonFromCode(std::uint32_t Code) {
+    switch (Code) {
+    case BTN_LEFT:
+        return mbLeft;
+    case BTN_RIGHT:
+        return mbRight;
+    case BTN_MIDDLE:
+        return mbMiddle;
+    case BTN_SIDE:
+        return mbExtra1;
+    case BTN_EXTRA:
+        return mbExtra2;
+    default:
+        return std::nullopt;
+    }
+}
+
+int ToPixels(wl_fixed_t Value) {
+    return wl_fixed_to_int(Value);
+}
+
+} // namespace
+
+const wl_pointer_listener TPointer::Listener = {
+    .enter =
+        [](void* Data, wl_pointer* Pointer, std::uint32_t Serial, wl_surface* Surface, wl_fixed_t X,
+           wl_fixed_t Y) {
+            auto* Self = static_cast<TPointer*>(Data);
+            if (Self->FCursor != nullptr) {
+                Self->FCursor->Show(Pointer, Serial);
+            }
+            Self->FSurface = Surface;
+            Self->FX = ToPixels(X);
+            Self->FY = ToPixels(Y);
+        },
+    .leave =
+        [](void* Data, wl_pointer*, std::uint32_t, wl_surface*) {
+            auto* Self = static_cast<TPointer*>(Data);
+            Self->FSurface = nullptr;
+            Self->FButtons = 0;
+        },
+    .motion =
+        [](void* Data, wl_pointer*, std::uint32_t Time, wl_fixed_t X, wl_fixed_t Y) {
+            auto* Self = static_cast<TPointer*>(Data);
+            Self->FX = ToPixels(X);
+            Self->FY = ToPixels(Y);
+            TWindowEvent Event;
+            Event.Kind = TWindowEventKind::MouseMove;
+            Event.Time = Time;
+            Self->Queue(Event, false);
+        },
+    .button =
+        [](void* Data, wl_pointer*, std::uint32_t, std::uint32_t Time, std::uint32_t Code,
+           std::uint32_t State) {
+            auto* Self = static_cast<TPointer*>(Data);
+            const std::optional<TMouseButton> Button = ButtonFromCode(Code);
+            if (!Button) {
+                return;
+            }
+            const unsigned Bit = 1u << *Button;
+            if (State != WL_POINTER_BUTTON_STATE_PRESSED) {
+                Self->FButtons &= ~Bit;
+                if (Self->FSink != nullptr && Self->FSurface != nullptr) {
+                    Self->EndFrame();
+                    Self->FSink->ButtonReleased(Self->FSurface, *Button, Time, Self->FX, Self->FY);
+                }
+                return;
+            }
+            TWindowEvent Event;
+            Event.Kind = TWindowEventKind::MouseDown;
+            Event.Time = Time;
+            Event.Button = *Button;
+            const bool Double = Self->FDoubleClicks.Press(*Button, Time, Self->FX, Self->FY);
+            // As on other window systems, the state is the one before the press.
+            Self->Queue(Event, Double);
+            Self->FButtons |= Bit;
+        },
+    .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+    .frame = [](void* Data, wl_pointer*) { static_cast<TPointer*>(Data)->EndFrame(); },
+    .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
+    .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+    .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+    .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+};
+
+TPointer::TPointer(wl_pointer* Handle, const TKeyboard* Keyboard, TCursor* Cursor)
+    : FHandle(Handle), FKeyboard(Keyboard), FCursor(Cursor) {
+    FFramed = wl_pointer_get_version(Handle) >= WL_POINTER_FRAME_SINCE_VERSION;
+    wl_pointer_add_listener(Handle, &Listener, this);
+}
+
+TPointer::~TPointer() {
+    if (wl_pointer_get_version(FHandle) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+        wl_pointer_release(FHandle);
+    } else {
+        wl_pointer_destroy(FHandle);
+    }
+}
+
+TShiftState TPointer::Shift() const {
+    TShiftState Shift = FKeyboard != nullptr ? FKeyboard->Modifiers() : TShiftState{};
+    for (const auto& [Button, Item] :
+         {std::pair{mbLeft, ssLeft}, std::pair{mbRight, ssRight}, std::pair{mbMiddle, ssMiddle}}) {
+        if ((FButtons & (1u << Button)) != 0) {
+            Shift << Item;
+        }
+    }
+    return Shift;
+}
+
+void TPointer::Queue(TWindowEvent Event, bool Double) {
+    if (FSurface == nullptr) {
+        return;
+    }
+    Event.X = FX;
+    Event.Y = FY;
+    Event.Shift = Shift();
+    if (Double) {
+        Event.Shift << ssDouble;
+    }
+    FFrame.push_back({FSurface, Event});
+    if (!FFramed) {
+        EndFrame();
+    }
+}
+
+void TPointer::EndFrame() {
+    if (FSink != nullptr) {
+        for (const auto& [Surface, Event] : FFrame) {
+            FSink->Deliver(Surface, Event);
+        }
+    }
+    FFrame.clear();
+}

@@ -1,0 +1,53 @@
+#include "platform/wayland/Seat.h"
+
+const wl_seat_listener TSeat::Listener = {
+    .capabilities =
+        [](void* Data, wl_seat*, std::uint32_t Capabilities) {
+            static_cast<TSeat*>(Data)->Capabilities(Capabilities);
+        },
+    .name = [](void*, wl_seat*, const char*) {},
+};
+
+TSeat::TSeat(wl_seat* Handle) : FHandle(Handle) {
+    wl_seat_add_listener(Handle, &Listener, this);
+}
+
+TSeat::~TSeat() {
+    FPointer.reset();
+    FKeyboard.reset();
+    if (wl_seat_get_version(FHandle) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+        wl_seat_release(FHandle);
+    } else {
+        wl_seat_destroy(FHandle);
+    }
+}
+
+void TSeat::SetSink(TInputSink* Sink) {
+    FSink = Sink;
+    if (FKeyboard != nullptr) {
+        FKeyboard->SetSink(Sink);
+    }
+    if (FPointer != nullptr) {
+        FPointer->SetSink(Sink);
+    }
+}
+
+void TSeat::Capabilities(std::uint32_t Capabilities) {
+    const bool HasKeyboard = (Capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    const bool HasPointer = (Capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    // The pointer reads the keyboard's modifiers: it goes first and comes last.
+    if (!HasPointer || !HasKeyboard) {
+        FPointer.reset();
+    }
+    if (!HasKeyboard) {
+        FKeyboard.reset();
+    } else if (FKeyboard == nullptr) {
+        FKeyboard = std::make_unique<TKeyboard>(wl_seat_get_keyboard(FHandle));
+        FKeyboard->SetSink(FSink);
+    }
+    if (HasPointer && FPointer == nullptr) {
+        FPointer =
+            std::make_unique<TPointer>(wl_seat_get_pointer(FHandle), FKeyboard.get(), FCursor);
+        FPointer->SetSink(FSink);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include "platform/Graphics.h"
+
+// A buffer of 32-bit pixels in memory shared with the compositor. The compositor reads it from
+// the moment it is committed until it says it released it; meanwhile it is not drawn on.
+class TShmBuffer {
+public:
+    // Throws EPlatformError if the memory cannot be had.
+    TShmBuffer(wl_shm* Shm, int Width, int Height);
+    ~TShmBuffer();
+    TShmBuffer(const TShmBuffer&) = delete;
+    TShmBuffer& operator=(const TShmBuffer&) = delete;
+
+    wl_buffer* Handle() const { return FHandle; }
+    const TPixelSurface& Surface() const { return FSurface; }
+    bool Busy() const { return FBusy; }
+    // Hands the buffer to the compositor, until it releases it.
+    void Committed() { FBusy = true; }
+
+    // What was shown from other buffers since this one was last drawn on: it has to be brought
+    // up to date there before it is drawn on again.
+    TDirtyRegion& Stale() { return FStale; }
+
+private:
+    static const wl_buffer_listener Listener;
+
+    wl_buffer* FHandle = nullptr;
+    TPixelSurface FSurface;
+    std::size_t FBytes = 0;
+    bool FBusy = false;
+    TDirtyRegion FStale{1024};
+};

@@ -1,0 +1,283 @@
+#include "platform/wayland/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "fractional-scale-v1-client.h"
+#include "platform/PlatformError.h"
+#include "platform/wayland/Connection.h"
+#include "viewporter-client.h"
+#include "xdg-shell-client.h"
+
+namespace {
+
+// Buffers a window may have at once: one shown, one drawn on, one the compositor has not yet
+// let go of.
+constexpr std::size_t MaxBuffers = 3;
+// How long the compositor may take to answer the first configure.
+constexpr int ConfigureTimeoutMs = 5000;
+
+constexpr std::uint32_t ScaleDenominator = 120;
+
+} // namespace
+
+const wl_surface_listener TWaylandWindow::SurfaceListener = {
+    .enter =
+        [](void* Data, wl_surface*, wl_output* Output) {
+            auto* Self = static_cast<TWaylandWindow*>(Data);
+            Self->FEnteredOutputs.push_back(Output);
+            Self->ScaleChanged();
+        },
+    .leave =
+        [](void* Data, wl_surface*, wl_output* Output) {
+            auto* Self = static_cast<TWaylandWindow*>(Data);
+            std::erase(Self->FEnteredOutputs, Output);
+            Self->ScaleChanged();
+        },
+};
+
+const xdg_surface_listener TWaylandWindow::ShellSurfaceListener = {
+    .configure =
+        [](void* Data, xdg_surface*, std::uint32_t Serial) {
+            static_cast<TWaylandWindow*>(Data)->Configure(Serial);
+        },
+};
+
+const xdg_toplevel_listener TWaylandWindow::ToplevelListener = {
+    .configure =
+        [](void* Data, xdg_toplevel*, std::int32_t Width, std::int32_t Height, wl_array*) {
+            auto* Self = static_cast<TWaylandWindow*>(Data);
+            Self->FPendingWidth = Width;
+            Self->FPendingHeight = Height;
+        },
+    .close = [](void* Data,
+                xdg_toplevel*) { static_cast<TWaylandWindow*>(Data)->FCloseRequested = true; },
+    .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+    .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
+};
+
+const wl_callback_listener TWaylandWindow::FrameListener = {
+    .done = [](void* Data, wl_callback*,
+               std::uint32_t) { static_cast<TWaylandWindow*>(Data)->FrameDone(); },
+};
+
+const wp_fractional_scale_v1_listener TWaylandWindow::FractionalScaleListener = {
+    .preferred_scale =
+        [](void* Data, wp_fractional_scale_v1*, std::uint32_t Scale) {
+            auto* Self = static_cast<TWaylandWindow*>(Data);
+            Self->FScale120 = Scale;
+            Self->ScaleChanged();
+        },
+};
+
+TWaylandWindow::TWaylandWindow(TConnection& Connection, TWindowId Id,
+                               const TWindowSettings& Settings)
+    : FConnection(Connection), FId(Id), FColor(Settings.Color),
+      FFullScreen(Settings.BorderStyle == bsNone && Settings.WindowState == wsMaximized),
+      FWidth(std::max(1, Settings.Restored.Width())),
+      FHeight(std::max(1, Settings.Restored.Height())) {
+    FSurface = wl_compositor_create_surface(Connection.Compositor());
+    wl_surface_add_listener(FSurface, &SurfaceListener, this);
+    if (Connection.Viewporter() != nullptr && Connection.FractionalScale() != nullptr) {
+        FViewport = wp_viewporter_get_viewport(Connection.Viewporter(), FSurface);
+        FFractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(
+            Connection.FractionalScale(), FSurface);
+        wp_fractional_scale_v1_add_listener(FFractionalScale, &FractionalScaleListener, this);
+    }
+    FShellSurface = xdg_wm_base_get_xdg_surface(Connection.Shell(), FSurface);
+    xdg_surface_add_listener(FShellSurface, &ShellSurfaceListener, this);
+    FToplevel = xdg_surface_get_toplevel(FShellSurface);
+    xdg_toplevel_add_listener(FToplevel, &ToplevelListener, this);
+    xdg_toplevel_set_title(FToplevel, Settings.Caption.c_str());
+    xdg_toplevel_set_app_id(FToplevel, "pimzel");
+    if (FFullScreen) {
+        // No output named: the compositor puts it where the user is (the output with the
+        // pointer or the focus, as it decides).
+        xdg_toplevel_set_fullscreen(FToplevel, nullptr);
+    } else if (Settings.WindowState == wsMaximized) {
+        xdg_toplevel_set_maximized(FToplevel);
+    } else if (Settings.WindowState == wsMinimized) {
+        xdg_toplevel_set_minimized(FToplevel);
+    }
+}
+
+TWaylandWindow::~TWaylandWindow() {
+    if (FFrame != nullptr) {
+        wl_callback_destroy(FFrame);
+    }
+    FBuffers.clear();
+    xdg_toplevel_destroy(FToplevel);
+    xdg_surface_destroy(FShellSurface);
+    if (FFractionalScale != nullptr) {
+        wp_fractional_scale_v1_destroy(FFractionalScale);
+    }
+    if (FViewport != nullptr) {
+        wp_viewport_destroy(FViewport);
+    }
+    wl_surface_destroy(FSurface);
+    FConnection.Flush();
+}
+
+double TWaylandWindow::ScaleFactor() const {
+    if (FViewport != nullptr && FScale120 != 0) {
+        return static_cast<double>(FScale120) / ScaleDenominator;
+    }
+    return FIntegerScale;
+}
+
+bool TWaylandWindow::TakeCloseRequest() {
+    return std::exchange(FCloseRequested, false);
+}
+
+void TWaylandWindow::Show() {
+    // The first commit has no buffer: the compositor answers with the size it gives the window.
+    wl_surface_commit(FSurface);
+    for (int Waited = 0; !FConfigured && Waited < ConfigureTimeoutMs; Waited += 100) {
+        FConnection.Wait({}, 100);
+    }
+    if (!FConfigured) {
+        throw EPlatformError("the Wayland compositor did not give the window a size");
+    }
+    Present();
+    FConnection.Flush();
+}
+
+void TWaylandWindow::Configure(std::uint32_t Serial) {
+    xdg_surface_ack_configure(FShellSurface, Serial);
+    // No size: ours to choose; we keep the one we have.
+    if (FPendingWidth > 0 && FPendingHeight > 0) {
+        FWidth = FPendingWidth;
+        FHeight = FPendingHeight;
+    }
+    FConfigured = true;
+    FitBuffers();
+}
+
+void TWaylandWindow::ScaleChanged() {
+    int Scale = 1;
+    for (const wl_output* Output : FEnteredOutputs) {
+        Scale = std::max(Scale, FConnection.Outputs().ScaleOf(Output));
+    }
+    FIntegerScale = Scale;
+    if (FConfigured) {
+        FitBuffers();
+        Present();
+    }
+}
+
+void TWaylandWindow::FitBuffers() {
+    const double Factor = ScaleFactor();
+    const int Width = static_cast<int>(std::lround(FWidth * Factor));
+    const int Height = static_cast<int>(std::lround(FHeight * Factor));
+    if (Width == FBufferWidth && Height == FBufferHeight && !FBuffers.empty()) {
+        return;
+    }
+    // A new size is a new window's contents: nothing drawn before is kept.
+    FBuffers.clear();
+    FShown = nullptr;
+    FBufferWidth = Width;
+    FBufferHeight = Height;
+    FBuffers.push_back(std::make_unique<TShmBuffer>(FConnection.Shm(), Width, Height));
+    FDrawing = FBuffers.back().get();
+    FillRect(FDrawing->Surface(), FDrawing->Surface().Bounds(), FColor);
+    FDamage.Clear();
+    FDamage.Add(Bounds());
+    if (FViewport != nullptr) {
+        wp_viewport_set_destination(FViewport, FWidth, FHeight);
+        wl_surface_set_buffer_scale(FSurface, 1);
+    } else {
+        wl_surface_set_buffer_scale(FSurface, FIntegerScale);
+    }
+}
+
+TRect TWaylandWindow::Bounds() const {
+    return {0, 0, FBufferWidth, FBufferHeight};
+}
+
+TShmBuffer& TWaylandWindow::Drawable() {
+    if (FDrawing != nullptr) {
+        return *FDrawing;
+    }
+    if (FShown != nullptr && !FShown->Busy()) {
+        FDrawing = FShown;
+        return *FDrawing;
+    }
+    for (;;) {
+        for (const auto& Buffer : FBuffers) {
+            if (!Buffer->Busy()) {
+                FDrawing = Buffer.get();
+            }
+        }
+        if (FDrawing == nullptr && FBuffers.size() < MaxBuffers) {
+            FBuffers.push_back(
+                std::make_unique<TShmBuffer>(FConnection.Shm(), FBufferWidth, FBufferHeight));
+            FDrawing = FBuffers.back().get();
+            FDrawing->Stale().Add(Bounds());
+        }
+        if (FDrawing != nullptr) {
+            break;
+        }
+        // Every buffer is still the compositor's: it lets go of one once it has shown the next.
+        FConnection.Wait({}, -1);
+    }
+    const TPixelSurface& From = FShown->Surface();
+    const TPixelSurface& To = FDrawing->Surface();
+    for (const TRect& Rect : FDrawing->Stale().Rects()) {
+        for (int Y = Rect.Top; Y < Rect.Bottom; ++Y) {
+            std::copy_n(From.Pixels + Y * From.Stride + Rect.Left, Rect.Width(),
+                        To.Pixels + Y * To.Stride + Rect.Left);
+        }
+    }
+    FDrawing->Stale().Clear();
+    return *FDrawing;
+}
+
+void TWaylandWindow::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+    const TPixelSurface& Surface = Drawable().Surface();
+    const std::uint32_t Pixel = Surface.Format.Pack(Color);
+    for (const TRowSpan& Span : Spans) {
+        std::fill(Surface.Pixels + Span.Y * Surface.Stride + Span.First,
+                  Surface.Pixels + Span.Y * Surface.Stride + Span.Last + 1, Pixel);
+    }
+}
+
+void TWaylandWindow::Present() {
+    // While a frame is on its way, what is drawn waits for it: the compositor would show no
+    // more of it sooner.
+    if (FDamage.IsEmpty() || FFrame != nullptr || !FConfigured) {
+        return;
+    }
+    Commit();
+}
+
+void TWaylandWindow::Commit() {
+    TShmBuffer& Buffer = Drawable();
+    wl_surface_attach(FSurface, Buffer.Handle(), 0, 0);
+    for (const TRect& Rect : FDamage.Rects()) {
+        wl_surface_damage_buffer(FSurface, Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+        for (const auto& Other : FBuffers) {
+            if (Other.get() != &Buffer) {
+                Other->Stale().Add(Rect);
+            }
+        }
+    }
+    FDamage.Clear();
+    FFrame = wl_surface_frame(FSurface);
+    wl_callback_add_listener(FFrame, &FrameListener, this);
+    wl_surface_commit(FSurface);
+    Buffer.Committed();
+    FShown = &Buffer;
+    FDrawing = nullptr;
+}
+
+void TWaylandWindow::FrameDone() {
+    wl_callback_destroy(FFrame);
+    FFrame = nullptr;
+    // What was drawn while the frame was on its way goes now; with nothing new, no callback is
+    // asked for and the program sleeps.
+    if (!FDamage.IsEmpty()) {
+        Commit();
+    }
+}

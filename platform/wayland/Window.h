@@ -1,0 +1,103 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/WindowSystem.h"
+#include "platform/wayland/ShmBuffer.h"
+
+struct xdg_surface;
+struct xdg_toplevel;
+struct wp_viewport;
+struct wp_fractional_scale_v1;
+class TConnection;
+
+// A form's window: an xdg_toplevel whose contents we draw into wl_shm buffers at the output's
+// scale. The compositor keeps what was shown, so only what was drawn since is sent, as damage,
+// at most once a frame.
+class TWaylandWindow : public TNativeWindow, private TPaintDevice {
+public:
+    static constexpr std::size_t MaxDamagePerFrame = 64;
+
+    // Throws EPlatformError if the compositor will not make the surface.
+    TWaylandWindow(TConnection& Connection, TWindowId Id, const TWindowSettings& Settings);
+    ~TWaylandWindow() override;
+
+    TWindowId Id() const override { return FId; }
+    void Show() override;
+    TPaintDevice& PaintDevice() override { return *this; }
+    void Present() override;
+
+    wl_surface* Surface() const { return FSurface; }
+    // The size in logical pixels, as the compositor configured it.
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    double ScaleFactor() const;
+    // The user asked the window to close (the compositor's close).
+    bool TakeCloseRequest();
+
+private:
+    static const wl_surface_listener SurfaceListener;
+    static const struct xdg_surface_listener ShellSurfaceListener;
+    static const struct xdg_toplevel_listener ToplevelListener;
+    static const wl_callback_listener FrameListener;
+    static const struct wp_fractional_scale_v1_listener FractionalScaleListener;
+
+    // TPaintDevice, in buffer pixels.
+    TRect Bounds() const override;
+    double Scale() const override { return ScaleFactor(); }
+    void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
+    void Changed(const TRect& Area) override { FDamage.Add(Intersect(Area, Bounds())); }
+
+    void Configure(std::uint32_t Serial);
+    void ScaleChanged();
+    // Makes the buffers fit the size and scale, starting afresh in the window's colour if either
+    // changed.
+    void FitBuffers();
+    // The buffer to draw on now: the one shown if the compositor let go of it, else another
+    // brought up to date.
+    TShmBuffer& Drawable();
+    void Commit();
+    void FrameDone();
+
+    TConnection& FConnection;
+    TWindowId FId;
+    TColor FColor;
+    bool FFullScreen;
+    wl_surface* FSurface = nullptr;
+    xdg_surface* FShellSurface = nullptr;
+    xdg_toplevel* FToplevel = nullptr;
+    wp_viewport* FViewport = nullptr;
+    wp_fractional_scale_v1* FFractionalScale = nullptr;
+
+    // The logical size: as configured, else the settings'.
+    int FWidth;
+    int FHeight;
+    int FPendingWidth = 0;
+    int FPendingHeight = 0;
+    bool FConfigured = false;
+    bool FCloseRequested = false;
+    // The scale as the compositor prefers it, in 120ths, or the integer scale of the outputs the
+    // surface is on.
+    std::uint32_t FScale120 = 0;
+    std::vector<wl_output*> FEnteredOutputs;
+    int FIntegerScale = 1;
+
+    // Buffers of the current device size; the one shown last, the one being drawn on.
+    std::vector<std::unique_ptr<TShmBuffer>> FBuffers;
+    TShmBuffer* FShown = nullptr;
+    TShmBuffer* FDrawing = nullptr;
+    int FBufferWidth = 0;
+    int FBufferHeight = 0;
+    // What changed since the last frame, as at most that many rectangles: each is a request, and
+    // the library's buffer for them (4 KiB) must hold a frame's worth while the compositor is
+    // busy.
+    TDirtyRegion FDamage{MaxDamagePerFrame};
+    wl_callback* FFrame = nullptr;
+};

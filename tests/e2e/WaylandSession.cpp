@@ -1,0 +1,212 @@
+#include "WaylandSession.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& Path) {
+    std::ifstream File(Path);
+    std::stringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+// A cursor theme whose arrow is one transparent pixel: the nested compositor draws the cursor
+// into what the test reads back, right over the circle under it.
+void WriteInvisibleCursorTheme(const std::filesystem::path& Icons) {
+    const std::filesystem::path Cursors = Icons / "invisible" / "cursors";
+    std::filesystem::create_directories(Cursors);
+    constexpr std::uint32_t Image = 0xfffd0002;
+    constexpr std::uint32_t Size = 24;
+    // The file's header and its one entry, then the image: header, 1 by 1, hotspot 0, 0, and
+    // its one pixel, transparent.
+    const std::uint32_t Words[] = {0x72756358, 16, 0x10000, 1, Image, Size, 28, 36, Image,
+                                   Size,       1,  1,       1, 0,     0,    0,  0};
+    std::ofstream(Cursors / "left_ptr", std::ios::binary)
+        .write(reinterpret_cast<const char*>(Words), sizeof Words);
+}
+
+// Sway will not run as root; an unprivileged user runs it instead.
+constexpr int SwayUser = 65534;
+
+// Whether a window of the compositor's (the only client of the test's X server) is mapped.
+bool OutputWindowShown(Display* Connection) {
+    Window Root = 0;
+    Window Parent = 0;
+    Window* Children = nullptr;
+    unsigned Count = 0;
+    bool Shown = false;
+    if (XQueryTree(Connection, DefaultRootWindow(Connection), &Root, &Parent, &Children, &Count) !=
+        0) {
+        for (unsigned I = 0; I < Count && !Shown; ++I) {
+            XWindowAttributes Attributes;
+            Shown = XGetWindowAttributes(Connection, Children[I], &Attributes) != 0 &&
+                    Attributes.map_state == IsViewable;
+        }
+        XFree(Children);
+    }
+    return Shown;
+}
+
+} // namespace
+
+TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale)
+    : FServer(Server) {
+    char Template[] = "/tmp/pimzel-wayland-XXXXXX";
+    FRuntimeDir = mkdtemp(Template);
+    const std::string LogPath = (FRuntimeDir / "compositor.log").string();
+    WriteInvisibleCursorTheme(FRuntimeDir / "icons");
+    const std::map<std::string, std::string> Environment{{"DISPLAY", Server.Name()},
+                                                         {"XDG_RUNTIME_DIR", FRuntimeDir.string()},
+                                                         {"WAYLAND_DISPLAY", ""}};
+    if (Kind == TCompositor::Weston) {
+        FSocket = "weston";
+        FProcess.emplace("weston",
+                         std::vector<std::string>{
+                             "--backend=x11-backend.so", "--use-pixman", "--socket=" + FSocket,
+                             "--width=" + std::to_string(Server.Width() / Scale),
+                             "--height=" + std::to_string(Server.Height() / Scale),
+                             "--scale=" + std::to_string(Scale), "--idle-time=0"},
+                         Environment, LogPath);
+    } else {
+        FSocket = "sway";
+        const std::filesystem::path Config = FRuntimeDir / "config";
+        std::ofstream(Config) << "output * bg #303030 solid_color scale " << Scale << "\n";
+        if (chown(FRuntimeDir.c_str(), SwayUser, SwayUser) != 0 ||
+            chown(Config.c_str(), SwayUser, SwayUser) != 0) {
+            FStartFailure = "cannot hand the runtime directory to an unprivileged user";
+            return;
+        }
+        std::map<std::string, std::string> SwayEnvironment = Environment;
+        SwayEnvironment.insert({{"WLR_BACKENDS", "x11"},
+                                {"WLR_RENDERER", "pixman"},
+                                {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                                {"HOME", FRuntimeDir.string()}});
+        FProcess.emplace("setpriv",
+                         std::vector<std::string>{"--reuid=" + std::to_string(SwayUser),
+                                                  "--regid=" + std::to_string(SwayUser),
+                                                  "--clear-groups", "sway", "-c", Config.string()},
+                         SwayEnvironment, LogPath);
+    }
+    const std::filesystem::path Socket = FRuntimeDir / FSocket;
+    // Sway names its socket itself; it is the only one in the directory.
+    const auto Listening = [&] {
+        if (Kind == TCompositor::Weston) {
+            return std::filesystem::exists(Socket);
+        }
+        for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
+            const std::string Name = Entry.path().filename().string();
+            if (Name.rfind("wayland-", 0) == 0 && Entry.path().extension() != ".lock") {
+                FSocket = Name;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Then its output's window has to be on the X server, showing.
+    const auto OutputShown = [&] { return OutputWindowShown(Server.Connection()); };
+    if (!WaitFor([&] { return Listening() || !FProcess->Running(); }, 20s) ||
+        !FProcess->Running()) {
+        FStartFailure = "the compositor did not start: " + Log();
+        return;
+    }
+    // Its desktop's background is drawn once it is running: until then its X window is black.
+    const auto Drawn = [&] {
+        return OutputShown() &&
+               !(Server.PixelAt(Server.Width() / 2, Server.Height() / 2) == clBlack);
+    };
+    if (!WaitFor(Drawn, 20s)) {
+        FStartFailure = "the compositor's output did not appear: " + Log();
+        return;
+    }
+    // The nested compositor follows the X pointer by its moves: a trip to the far corner and
+    // back to the origin pins both to the same place.
+    Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
+    Server.MoveTo(0, 0);
+}
+
+TWaylandCompositor::~TWaylandCompositor() {
+    if (FProcess) {
+        FProcess->Terminate();
+    }
+    std::error_code Ignored;
+    std::filesystem::remove_all(FRuntimeDir, Ignored);
+}
+
+std::map<std::string, std::string> TWaylandCompositor::ClientEnvironment() const {
+    return {{"XDG_RUNTIME_DIR", FRuntimeDir.string()},
+            {"WAYLAND_DISPLAY", FSocket},
+            {"DISPLAY", ""},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"XCURSOR_PATH", (FRuntimeDir / "icons").string()},
+            {"XCURSOR_THEME", "invisible"},
+            {"XCURSOR_SIZE", "24"}};
+}
+
+int TWaylandCompositor::Command(const std::string& Text) const {
+    std::filesystem::path Socket;
+    for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
+        if (Entry.path().filename().string().rfind("sway-ipc.", 0) == 0) {
+            Socket = Entry.path();
+        }
+    }
+    if (Socket.empty()) {
+        return -1;
+    }
+    TChild Message("swaymsg", {"-s", Socket.string(), Text});
+    return Message.WaitForExit(5s).value_or(-1);
+}
+
+std::string TWaylandCompositor::Log() const {
+    return ReadFile(FRuntimeDir / "compositor.log");
+}
+
+TWaylandPimzel::TWaylandPimzel(TXServer& Server, const TWaylandCompositor& Compositor,
+                               const std::map<std::string, std::string>& Environment)
+    : FServer(Server), FProcess(
+                           PimzelExecutable(), {},
+                           [&] {
+                               auto All = Compositor.ClientEnvironment();
+                               for (const auto& [Name, Value] : Environment) {
+                                   All[Name] = Value;
+                               }
+                               return All;
+                           }(),
+                           LogFile()) {}
+
+std::string TWaylandPimzel::LogFile() {
+    return (std::filesystem::temp_directory_path() /
+            ("pimzel-wayland-" + std::to_string(getpid()) + ".log"))
+        .string();
+}
+
+std::string TWaylandPimzel::Log() const {
+    return ReadFile(LogFile());
+}
+
+std::string TWaylandPimzel::WaitUntilShown() {
+    // The four corners and the middle of the edges, away from wherever the pointer is.
+    const auto Covered = [this] {
+        const int Right = FServer.Width() - 1;
+        const int Bottom = FServer.Height() - 1;
+        for (const auto& [X, Y] :
+             {std::pair{0, 0}, std::pair{Right, 0}, std::pair{0, Bottom}, std::pair{Right, Bottom},
+              std::pair{Right / 2, 0}, std::pair{Right / 2, Bottom}}) {
+            if (FServer.PixelAt(X, Y) != clBtnFace) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!WaitFor([this, &Covered] { return Covered() || !FProcess.Running(); }, 10s)) {
+        return "the window did not cover the output; its stderr: " + Log();
+    }
+    if (!FProcess.Running()) {
+        return "the program ended: " + Log();
+    }
+    return "";
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// A Wayland compositor of each test's own, nested in the test's Xvfb: its X11 backend turns the
+// XTest input injected there into Wayland input, and what it shows is read back from Xvfb.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "XSession.h"
+
+enum class TCompositor { Weston, Sway };
+
+class TWaylandCompositor {
+public:
+    // Starts the compositor on Server with one output covering it, at Scale; says in
+    // StartFailure why it could not start (the test then skips).
+    TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale = 1);
+    ~TWaylandCompositor();
+    TWaylandCompositor(const TWaylandCompositor&) = delete;
+    TWaylandCompositor& operator=(const TWaylandCompositor&) = delete;
+
+    const std::string& StartFailure() const { return FStartFailure; }
+    // What a client needs to connect to it (and nothing that would lead it to X).
+    std::map<std::string, std::string> ClientEnvironment() const;
+    std::string Log() const;
+    // Runs a sway command (swaymsg) on it, as the user at its keyboard would; its exit status.
+    int Command(const std::string& Text) const;
+
+private:
+    TXServer& FServer;
+    std::filesystem::path FRuntimeDir;
+    std::string FSocket;
+    std::optional<TChild> FProcess;
+    std::string FStartFailure;
+};
+
+// Pimzel on the compositor, told to use it even though the test's X server is there too.
+class TWaylandPimzel {
+public:
+    TWaylandPimzel(TXServer& Server, const TWaylandCompositor& Compositor,
+                   const std::map<std::string, std::string>& Environment = {});
+
+    // Waits until the window covers the output in the background colour; says what did not
+    // happen, or nothing.
+    std::string WaitUntilShown();
+    TChild& Process() { return FProcess; }
+    std::string Log() const;
+
+private:
+    static std::string LogFile();
+
+    TXServer& FServer;
+    TChild FProcess;
+};
