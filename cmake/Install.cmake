@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(PIMZEL_INSTALL_DIR lib/pimzel)
 
 install(TARGETS pimzel RUNTIME DESTINATION ${PIMZEL_INSTALL_DIR})
+# The sound service's module, which the program opens from beside itself.
+install(TARGETS pimzel_sound LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
 install(FILES resources/pimzel.ini.example DESTINATION ${PIMZEL_INSTALL_DIR})
 
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/install")
@@ -67,7 +69,7 @@ else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libc6, libstdc++6, libx11-6, libxrandr2, libxinerama1, libxft2, libfontconfig1, \
-libwayland-client0, libwayland-cursor0, libxkbcommon0, libfreetype6, libsdl2-2.0-0, libsdl2-mixer-2.0-0")
+libwayland-client0, libwayland-cursor0, libxkbcommon0, libfreetype6, libsdl2-2.0-0, libsndfile1, libpulse0")
 endif()
 
 include(CPack)

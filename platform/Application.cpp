@@ -8,6 +8,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
+#include "platform/Sound.h"
 
 // Zero until the default application below is constructed; no code runs before that.
 TApplication* Application;
@@ -97,6 +98,7 @@ void TApplication::Run() {
         return;
     }
     FMainForm->Show();
+    StartSoundService();
     while (!FTerminated) {
         if (HandleEventBatch() < BatchSize && !FTerminated) {
             FWindowSystem->Wait();

@@ -1,44 +1,41 @@
 #include "platform/Sound.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <thread>
-#include <vector>
 
+#include "platform/BuiltInSounds.h"
 #include "platform/SoundNames.h"
-#include "platform/ToneWave.h"
+#include "platform/sound/SoundDevice.h"
 
 namespace {
 
-// The one channel that plays: a sound started on it cuts off the one before.
-constexpr int SoundChannel = 0;
-// About 10 ms of audio per buffer, so that a sound starts with the press.
-constexpr int PreferredFrequency = 48000;
-constexpr int BufferFrames = 512;
+using TClock = std::chrono::steady_clock;
+
+// Beside the executable, where the build and the installation both put it.
+constexpr const char* ModuleName = "pimzel-sound.so";
 // A larger file is no button sound; decoding it would cost seconds and hundreds of megabytes.
 constexpr off_t MaxFileBytes = off_t{64} << 20;
-constexpr std::size_t ReadPieceBytes = std::size_t{1} << 20;
 constexpr std::size_t MaxCachedSounds = 8;
 constexpr std::size_t MaxCachedBytes = std::size_t{32} << 20;
-// Without an audio device, trying again on every press would only cost; a device plugged in
-// later is still found.
+// Without an audio output, trying again on every press would only cost; one that appears later
+// is still found.
 constexpr auto ReopenDelay = std::chrono::seconds(5);
-// Played where no sound of the name can be, and the theme has no default sound either.
-constexpr double ToneFrequency = 880;
-constexpr int ToneMilliseconds = 150;
+// How long after a sound's end the output is put to rest: the output's own delay and a margin.
+constexpr auto RestDelay = std::chrono::milliseconds(500);
 
 // What tells a file apart from the one read earlier under the same path.
 struct TFileKey {
@@ -69,157 +66,75 @@ private:
     int FFd;
 };
 
-// Where the decoder reads a file from. Reading and seeking fail once the request is no longer
-// the newest, so that a long decode gives way at once to a newer press or to the end of the
-// program. Both must fail, with errno set: a decoder that finds only the reads failing takes
-// them for the end of the file, seeks back to look for it and never stops.
-struct TFileSource {
-    int Fd;
-    const std::atomic<unsigned>* Generation;
-    unsigned Ticket;
-
-    bool Abandoned() const {
-        if (Generation->load() == Ticket) {
-            return false;
-        }
-        SDL_SetError("the sound is no longer wanted");
-        errno = ECANCELED;
-        return true;
-    }
-};
-
-TFileSource& SourceOf(SDL_RWops* Ops) {
-    return *static_cast<TFileSource*>(Ops->hidden.unknown.data1);
-}
-
-Sint64 SourceSize(SDL_RWops* Ops) {
-    struct stat Info {};
-    return fstat(SourceOf(Ops).Fd, &Info) == 0 ? Info.st_size : -1;
-}
-
-Sint64 SourceSeek(SDL_RWops* Ops, Sint64 Offset, int Whence) {
-    const TFileSource& Source = SourceOf(Ops);
-    if (Source.Abandoned()) {
-        return -1;
-    }
-    const int From = Whence == RW_SEEK_SET ? SEEK_SET : Whence == RW_SEEK_CUR ? SEEK_CUR : SEEK_END;
-    return lseek(Source.Fd, Offset, From);
-}
-
-size_t SourceRead(SDL_RWops* Ops, void* Buffer, size_t Size, size_t Count) {
-    const TFileSource& Source = SourceOf(Ops);
-    if (Source.Abandoned() || Size == 0 || Count > SIZE_MAX / Size) {
-        return 0;
-    }
-    const size_t Total = Size * Count;
-    size_t Done = 0;
-    // In pieces, so that a decoder reading a whole file at once gives way within one of them.
-    while (Done < Total && (Done == 0 || !Source.Abandoned())) {
-        const ssize_t Read = read(Source.Fd, static_cast<char*>(Buffer) + Done,
-                                  std::min(Total - Done, ReadPieceBytes));
-        if (Read > 0) {
-            Done += static_cast<size_t>(Read);
-        } else if (Read == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    return Done / Size;
-}
-
-size_t SourceWrite(SDL_RWops*, const void*, size_t, size_t) {
-    SDL_SetError("sound files are only read");
-    return 0;
-}
-
-// The file descriptor stays with its TFileHandle.
-int SourceClose(SDL_RWops* Ops) {
-    SDL_FreeRW(Ops);
-    return 0;
-}
-
-SDL_RWops* OpenSource(TFileSource& Source) {
-    SDL_RWops* Ops = SDL_AllocRW();
-    if (Ops != nullptr) {
-        Ops->size = SourceSize;
-        Ops->seek = SourceSeek;
-        Ops->read = SourceRead;
-        Ops->write = SourceWrite;
-        Ops->close = SourceClose;
-        Ops->type = SDL_RWOPS_UNKNOWN;
-        Ops->hidden.unknown.data1 = &Source;
-    }
-    return Ops;
-}
-
-Mix_Chunk* PlayingChunk() {
-    return Mix_Playing(SoundChannel) != 0 ? Mix_GetChunk(SoundChannel) : nullptr;
-}
-
-// Decoded sounds, so that a repeated press starts within one audio buffer. The least recently
-// used go first, never the one playing.
+// Decoded sounds, so that a repeated press starts at once. The least recently used go first.
 class TSoundCache {
 public:
-    TSoundCache() = default;
-    TSoundCache(const TSoundCache&) = delete;
-    TSoundCache& operator=(const TSoundCache&) = delete;
-    ~TSoundCache() { Clear(); }
-
-    Mix_Chunk* Find(const TFileKey& Key) {
+    const TSamples* Find(const TFileKey& Key) {
         const auto Hit = std::find_if(FEntries.begin(), FEntries.end(),
                                       [&](const TEntry& Entry) { return Entry.Key == Key; });
         if (Hit == FEntries.end()) {
             return nullptr;
         }
         std::rotate(Hit, Hit + 1, FEntries.end());
-        return FEntries.back().Chunk;
+        return &FEntries.back().Sound;
     }
 
-    void Add(TFileKey Key, Mix_Chunk* Chunk) {
-        FEntries.push_back({std::move(Key), Chunk});
-        FBytes += Chunk->alen;
-        const Mix_Chunk* Playing = PlayingChunk();
+    const TSamples* Add(TFileKey Key, TSamples Sound) {
         // An older version of the same file will not be asked for again.
-        const std::string& Path = FEntries.back().Key.Path;
-        for (std::size_t I = FEntries.size() - 1; I-- > 0;) {
-            if (FEntries[I].Key.Path == Path && FEntries[I].Chunk != Playing) {
-                Remove(I);
-            }
+        std::erase_if(FEntries, [&](const TEntry& Entry) { return Entry.Key.Path == Key.Path; });
+        FEntries.push_back({std::move(Key), std::move(Sound)});
+        while (FEntries.size() > 1 &&
+               (FEntries.size() > MaxCachedSounds || CachedBytes() > MaxCachedBytes)) {
+            FEntries.erase(FEntries.begin());
         }
-        std::size_t Oldest = 0;
-        while ((FEntries.size() > MaxCachedSounds || FBytes > MaxCachedBytes) &&
-               Oldest + 1 < FEntries.size()) {
-            if (FEntries[Oldest].Chunk == Playing) {
-                ++Oldest;
-            } else {
-                Remove(Oldest);
-            }
-        }
-    }
-
-    void Clear() {
-        while (!FEntries.empty()) {
-            Remove(FEntries.size() - 1);
-        }
+        return &FEntries.back().Sound;
     }
 
 private:
     struct TEntry {
         TFileKey Key;
-        Mix_Chunk* Chunk;
+        TSamples Sound;
     };
 
-    void Remove(std::size_t Index) {
-        FBytes -= FEntries[Index].Chunk->alen;
-        Mix_FreeChunk(FEntries[Index].Chunk);
-        FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(Index));
+    std::size_t CachedBytes() const {
+        std::size_t Bytes = 0;
+        for (const TEntry& Entry : FEntries) {
+            Bytes += Entry.Sound.Bytes();
+        }
+        return Bytes;
     }
 
     std::vector<TEntry> FEntries; // the most recently used last
-    std::size_t FBytes = 0;
 };
 
+std::string ExecutableDir() {
+    std::array<char, 4096> Path{};
+    const ssize_t Length = readlink("/proc/self/exe", Path.data(), Path.size());
+    if (Length <= 0 || static_cast<std::size_t>(Length) >= Path.size()) {
+        return {};
+    }
+    const std::string_view Exe(Path.data(), static_cast<std::size_t>(Length));
+    return std::string(Exe.substr(0, Exe.rfind('/') + 1));
+}
+
+// The sound libraries, loaded only now. The module stays loaded until the process ends: the
+// libraries it pulls in keep threads and exit handlers that must not lose their code.
+std::unique_ptr<ISoundDevice> LoadSoundDevice() {
+    const std::string Path = ExecutableDir() + ModuleName;
+    void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (Module == nullptr) {
+        return nullptr;
+    }
+    const auto Create = reinterpret_cast<decltype(&PimzelCreateSoundDevice)>(
+        dlsym(Module, CreateSoundDeviceSymbol));
+    return std::unique_ptr<ISoundDevice>(Create != nullptr ? Create() : nullptr);
+}
+
+std::mutex PreparedLock;
+std::vector<std::string> PreparedNames;
+
 // Plays sounds on a worker thread of its own, so that no press waits for a file, a decoder or
-// the audio device. It holds only the newest request: a press replaces one not yet started.
+// the audio output. It holds only the newest request: a press replaces one not yet started.
 class TSoundService {
 public:
     TSoundService() : FDataDirs(SoundDataDirs()), FWorker([this] { Work(); }) {}
@@ -247,84 +162,104 @@ public:
 
 private:
     void Work() {
+        FDevice = LoadSoundDevice();
+        Warm(FGeneration.load());
+        std::unique_lock Lock(FLock);
         for (;;) {
-            std::string Name;
-            unsigned Ticket = 0;
-            {
-                std::unique_lock Lock(FLock);
-                FWake.wait(Lock, [this] { return FStopping || FPending.has_value(); });
-                if (FStopping) {
-                    break;
-                }
-                Name = std::move(*FPending);
-                FPending.reset();
-                Ticket = FGeneration.load();
+            const auto Woken = [this] { return FStopping || FPending.has_value(); };
+            if (FRestAt) {
+                FWake.wait_until(Lock, *FRestAt, Woken);
+            } else {
+                FWake.wait(Lock, Woken);
             }
+            if (FStopping) {
+                break;
+            }
+            if (!FPending) {
+                FRestAt.reset();
+                FDevice->Rest();
+                continue;
+            }
+            const std::string Name = std::move(*FPending);
+            FPending.reset();
+            const unsigned Ticket = FGeneration.load();
+            Lock.unlock();
             Play(Name, Ticket);
+            Lock.lock();
         }
-        CloseAudio();
-        // SDL keeps per-thread data (its error text) for threads it did not start until told.
-        SDL_TLSCleanup();
+        Lock.unlock();
+        FDevice.reset();
+    }
+
+    // The output made ready and the prepared sounds decoded, unless a press comes first.
+    void Warm(unsigned Ticket) {
+        if (!OpenOutput()) {
+            return;
+        }
+        std::vector<std::string> Names;
+        {
+            const std::lock_guard Lock(PreparedLock);
+            Names = PreparedNames;
+        }
+        for (const std::string& Name : Names) {
+            if (Abandoned(Ticket)) {
+                break;
+            }
+            SoundFor(Name, Ticket);
+        }
     }
 
     void Play(const std::string& Name, unsigned Ticket) {
-        if (!OpenAudio()) {
+        if (!OpenOutput()) {
             return;
         }
-        const std::string Path = ResolveSoundName(Name, FDataDirs);
-        Mix_Chunk* Chunk = Path.empty() ? nullptr : Load(Path, Ticket);
-        if (Chunk == nullptr && !Abandoned(Ticket)) {
-            Chunk = DefaultSound(Ticket);
-        }
-        if (Chunk != nullptr && !Abandoned(Ticket)) {
-            Mix_PlayChannel(SoundChannel, Chunk, 0);
+        const TSamples* Sound = SoundFor(Name, Ticket);
+        if (Sound != nullptr && !Abandoned(Ticket)) {
+            FDevice->Play(*Sound);
+            FRestAt = TClock::now() +
+                      std::chrono::duration_cast<TClock::duration>(
+                          std::chrono::duration<double>(Sound->Seconds())) +
+                      RestDelay;
         }
     }
 
     bool Abandoned(unsigned Ticket) const { return FGeneration.load() != Ticket; }
 
-    bool OpenAudio() {
-        if (FAudioOpen) {
-            return true;
-        }
-        const auto Now = std::chrono::steady_clock::now();
-        if (FLastOpenAttempt && Now - *FLastOpenAttempt < ReopenDelay) {
+    bool OpenOutput() {
+        if (FDevice == nullptr) {
             return false;
         }
-        FLastOpenAttempt = Now;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        const auto Now = TClock::now();
+        if (FLastFailure && Now - *FLastFailure < ReopenDelay) {
             return false;
         }
-        // A decoder that fails to load leaves its format to the default sound.
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);
-        if (Mix_OpenAudioDevice(PreferredFrequency, AUDIO_S16SYS, 2, BufferFrames, nullptr,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE) !=
-            0) {
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (!FDevice->Open()) {
+            FLastFailure = Now;
             return false;
         }
-        Mix_AllocateChannels(1);
-        FAudioOpen = true;
+        FLastFailure.reset();
         return true;
     }
 
-    void CloseAudio() {
-        if (!FAudioOpen) {
-            return;
+    // The sound of a name: its file, else the built-in sound of a well-known name, else the
+    // default sound. Null only where the request gave way to a newer one.
+    const TSamples* SoundFor(const std::string& Name, unsigned Ticket) {
+        const std::string Path = ResolveSoundName(Name, FDataDirs);
+        if (const TSamples* Sound = Path.empty() ? nullptr : Load(Path, Ticket)) {
+            return Sound;
         }
-        Mix_HaltChannel(-1);
-        FCache.Clear();
-        Mix_FreeChunk(FTone);
-        FTone = nullptr;
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        FAudioOpen = false;
+        if (Abandoned(Ticket)) {
+            return nullptr;
+        }
+        if (const std::optional<EBuiltInSound> Kind =
+                Path.empty() ? BuiltInSoundFor(Name) : std::nullopt) {
+            return &BuiltIn(*Kind);
+        }
+        return DefaultSound(Ticket);
     }
 
     // The decoded sound of a regular file, or null where it cannot be had.
-    Mix_Chunk* Load(const std::string& Path, unsigned Ticket) {
+    const TSamples* Load(const std::string& Path, unsigned Ticket) {
         const TFileHandle File(Path);
         struct stat Info {};
         if (File.Fd() < 0 || fstat(File.Fd(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
@@ -333,40 +268,29 @@ private:
         }
         TFileKey Key{Path, Info.st_dev, Info.st_ino, Info.st_size,
                      std::int64_t{Info.st_mtim.tv_sec} * 1'000'000'000 + Info.st_mtim.tv_nsec};
-        if (Mix_Chunk* Cached = FCache.Find(Key)) {
+        if (const TSamples* Cached = FCache.Find(Key)) {
             return Cached;
         }
-        TFileSource Source{File.Fd(), &FGeneration, Ticket};
-        SDL_RWops* Ops = OpenSource(Source);
-        if (Ops == nullptr) {
-            return nullptr;
-        }
-        // Closed here rather than by the loader, which leaves it open on some of its failures.
-        Mix_Chunk* Chunk = Mix_LoadWAV_RW(Ops, 0);
-        SDL_RWclose(Ops);
-        // A decode cut short may still have given the part it read.
-        if (Chunk != nullptr && Abandoned(Ticket)) {
-            Mix_FreeChunk(Chunk);
-            return nullptr;
-        }
-        if (Chunk != nullptr) {
-            FCache.Add(std::move(Key), Chunk);
-        }
-        return Chunk;
+        std::optional<TSamples> Sound =
+            FDevice->Decode(File.Fd(), [this, Ticket] { return Abandoned(Ticket); });
+        return Sound ? FCache.Add(std::move(Key), std::move(*Sound)) : nullptr;
     }
 
     // The theme's default sound, else a tone of our own, so that no press goes unheard.
-    Mix_Chunk* DefaultSound(unsigned Ticket) {
+    const TSamples* DefaultSound(unsigned Ticket) {
         const std::string Path = DefaultSoundFile(FDataDirs);
-        if (Mix_Chunk* Bell = Path.empty() ? nullptr : Load(Path, Ticket)) {
+        if (const TSamples* Bell = Path.empty() ? nullptr : Load(Path, Ticket)) {
             return Bell;
         }
-        if (FTone == nullptr) {
-            const std::vector<std::uint8_t> Wave = ToneWave(ToneFrequency, ToneMilliseconds);
-            FTone =
-                Mix_LoadWAV_RW(SDL_RWFromConstMem(Wave.data(), static_cast<int>(Wave.size())), 1);
+        return &BuiltIn(EBuiltInSound::Tone);
+    }
+
+    const TSamples& BuiltIn(EBuiltInSound Kind) {
+        auto Made = FBuiltIn.find(Kind);
+        if (Made == FBuiltIn.end()) {
+            Made = FBuiltIn.emplace(Kind, SynthesizeSound(Kind)).first;
         }
-        return FTone;
+        return Made->second;
     }
 
     const std::vector<std::string> FDataDirs;
@@ -379,17 +303,17 @@ private:
     std::atomic<unsigned> FGeneration{0};
 
     // The worker's alone.
-    bool FAudioOpen = false;
-    std::optional<std::chrono::steady_clock::time_point> FLastOpenAttempt;
+    std::unique_ptr<ISoundDevice> FDevice;
+    std::optional<TClock::time_point> FLastFailure;
+    std::optional<TClock::time_point> FRestAt; // while a sound plays: when the output may rest
     TSoundCache FCache;
-    Mix_Chunk* FTone = nullptr;
+    std::map<EBuiltInSound, TSamples> FBuiltIn;
 
     // Last, so that it starts once everything it uses exists.
     std::thread FWorker;
 };
 
-// Created by the first request, so destroyed at exit before the application, whose destruction
-// ends SDL: the worker stops and the audio device closes while SDL still runs.
+// Created at first use, so destroyed at exit, when the worker stops and the output closes.
 TSoundService& SoundService() {
     static TSoundService Service;
     return Service;
@@ -408,5 +332,18 @@ bool sndPlaySoundA(const char* SoundName, unsigned) {
         return true;
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+void PrepareSounds(std::vector<std::string> SoundNames) {
+    const std::lock_guard Lock(PreparedLock);
+    PreparedNames = std::move(SoundNames);
+}
+
+void StartSoundService() {
+    try {
+        SoundService();
+    } catch (const std::exception&) {
+        // Without a worker thread every press is silent; the program goes on.
     }
 }

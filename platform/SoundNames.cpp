@@ -22,6 +22,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> SystemAli
     {"SystemExit", "desktop-logout"},
 }};
 
+constexpr std::array<std::pair<std::string_view, EBuiltInSound>, 5> MediaSounds{{
+    {"chimes", EBuiltInSound::Chimes},
+    {"tada", EBuiltInSound::Tada},
+    {"ding", EBuiltInSound::Ding},
+    {"chord", EBuiltInSound::Chord},
+    {"notify", EBuiltInSound::Notify},
+}};
+
 constexpr std::array<std::string_view, 3> ThemeExtensions{".oga", ".ogg", ".wav"};
 
 bool IsRegularFile(const std::string& Path) {
@@ -50,6 +58,13 @@ std::string ThemeSound(std::string_view SoundName, const std::vector<std::string
         }
     }
     return {};
+}
+
+bool SameLetters(std::string_view Left, std::string_view Right) {
+    return std::equal(Left.begin(), Left.end(), Right.begin(), Right.end(), [](char A, char B) {
+        return std::tolower(static_cast<unsigned char>(A)) ==
+               std::tolower(static_cast<unsigned char>(B));
+    });
 }
 
 std::string_view EnvironmentValue(const char* Variable) {
@@ -109,4 +124,18 @@ std::string ResolveSoundName(std::string_view Name, const std::vector<std::strin
 
 std::string DefaultSoundFile(const std::vector<std::string>& DataDirs) {
     return ThemeSound("bell", DataDirs);
+}
+
+std::optional<EBuiltInSound> BuiltInSoundFor(std::string_view Name) {
+    Name.remove_prefix(std::min(Name.find_last_of("/\\") + 1, Name.size()));
+    if (constexpr std::string_view Wave = ".wav";
+        Name.size() > Wave.size() && SameLetters(Name.substr(Name.size() - Wave.size()), Wave)) {
+        Name.remove_suffix(Wave.size());
+    }
+    for (const auto& [MediaName, Sound] : MediaSounds) {
+        if (SameLetters(Name, MediaName)) {
+            return Sound;
+        }
+    }
+    return std::nullopt;
 }

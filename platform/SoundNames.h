@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/BuiltInSounds.h"
 
 // The data directories where sound themes are looked for, the most important first: the user's
 // own ($XDG_DATA_HOME, else ~/.local/share), then the system's ($XDG_DATA_DIRS, else
@@ -17,3 +20,8 @@ std::string ResolveSoundName(std::string_view Name, const std::vector<std::strin
 
 // The theme's default sound, or the empty text where the theme is not installed.
 std::string DefaultSoundFile(const std::vector<std::string>& DataDirs);
+
+// The built-in sound for a name of the Windows media folder ("chimes",
+// "c:\\windows\\media\\tada.wav", ...: the file name, any folder, any case, with or without
+// ".wav"), for when no file of that name can be found; nothing for any other name.
+std::optional<EBuiltInSound> BuiltInSoundFor(std::string_view Name);

@@ -46,4 +46,5 @@ void TForm1::FormCreate(TObject*) {
     LeftSound = Settings.ReadString("Sound", "left", "c:\\windows\\media\\chimes.wav");
     RightSound = Settings.ReadString("Sound", "right", "c:\\windows\\media\\tada.wav");
     MiddleSound = Settings.ReadString("Sound", "middle", "c:\\windows\\media\\ding.wav");
+    PrepareSounds({LeftSound, RightSound, MiddleSound});
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,3 +113,27 @@ TEST(SoundDataDirs, FollowTheEnvironmentOrItsDefaults) {
 }
 
 } // namespace
+
+TEST(BuiltInSoundFor, KnowsTheWindowsMediaNamesInAnyFolderAndCase) {
+    const struct {
+        const char* Name;
+        std::optional<EBuiltInSound> Expected;
+    } Cases[] = {
+        {"c:\\windows\\media\\chimes.wav", EBuiltInSound::Chimes},
+        {"c:\\windows\\media\\tada.wav", EBuiltInSound::Tada},
+        {"c:\\windows\\media\\ding.wav", EBuiltInSound::Ding},
+        {"C:\\WINDOWS\\Media\\CHORD.WAV", EBuiltInSound::Chord},
+        {"/somewhere/notify.wav", EBuiltInSound::Notify},
+        {"ding", EBuiltInSound::Ding},
+        {"media/tada.Wav", EBuiltInSound::Tada},
+        {"", std::nullopt},
+        {".wav", std::nullopt},
+        {"dings.wav", std::nullopt},
+        {"ding.ogg", std::nullopt},
+        {"c:\\windows\\media\\ding.wav\\", std::nullopt},
+        {"c:\\windows\\media\\recycle.wav", std::nullopt},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(BuiltInSoundFor(Case.Name), Case.Expected) << Case.Name;
+    }
+}

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -19,13 +21,14 @@
 
 #include "platform/ToneWave.h"
 #include "src/Unit1.h"
+#include "tests/e2e/XSession.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-// The output format the sound service asks for, which SDL's disk audio driver keeps.
+// The format of the recording of the sound server's output.
 constexpr int SampleRate = 48000;
 constexpr int BytesPerFrame = 4; // 16-bit stereo
 // Tones are told apart window by window, 20 ms each.
@@ -41,7 +44,13 @@ constexpr int MiddleTone = 990;
 constexpr int ThemeBellTone = 550;
 constexpr int BuiltInTone = 880; // what the service plays when there is not even a theme bell
 constexpr double ToneSeconds = 0.3;
-constexpr int Tones[] = {LeftTone, RightTone, MiddleTone, ThemeBellTone, BuiltInTone};
+// The pitches of the sounds played for the well-known Windows media names.
+constexpr int ChimeNotes[] = {1319, 1047, 1175, 784};
+constexpr int FanfareNotes[] = {392, 523};
+constexpr int BellNote = 1568;
+constexpr int Tones[] = {LeftTone,      RightTone,       MiddleTone,      ThemeBellTone,
+                         BuiltInTone,   ChimeNotes[0],   ChimeNotes[1],   ChimeNotes[2],
+                         ChimeNotes[3], FanfareNotes[0], FanfareNotes[1], BellNote};
 
 struct TTone {
     int Frequency;
@@ -124,24 +133,46 @@ void WriteTone(const fs::path& Path, int Frequency) {
     WriteFile(Path, ToneWave(Frequency, static_cast<int>(ToneSeconds * 1000)));
 }
 
-// Plays through SDL's disk audio driver, which writes what it mixes to a file in real time,
-// silence included: the file is a recording and its length a clock. The sound theme is one of
-// the test's own, whose bell has a tone of its own.
+// Plays to a PulseAudio server of the test's own, whose only sink is a null sink; a recorder
+// writes what it mixes to a file in real time, silence included: the file is a recording and its
+// length a clock. The sound theme is one of the test's own, whose bell has a tone of its own.
 class Sound : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         Dir = fs::temp_directory_path() / ("SoundTest-" + std::to_string(getpid()));
         fs::create_directories(Dir / "home");
+        fs::create_directories(Dir / "run");
         WriteTone(Dir / "left.wav", LeftTone);
         WriteTone(Dir / "right.wav", RightTone);
         WriteTone(Dir / "middle.wav", MiddleTone);
         WriteTone(ThemeBell(), ThemeBellTone);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", Output().c_str(), 1);
         setenv("XDG_DATA_HOME", (Dir / "home").c_str(), 1);
         setenv("XDG_DATA_DIRS", (Dir / "data").c_str(), 1);
+        const std::string Socket = (Dir / "run/native").string();
+        const std::map<std::string, std::string> Private{
+            {"HOME", (Dir / "home").string()}, {"XDG_RUNTIME_DIR", (Dir / "run").string()}};
+        Server.emplace("pulseaudio",
+                       std::vector<std::string>{
+                           "-n", "--daemonize=no", "--exit-idle-time=-1", "-L",
+                           "module-null-sink sink_name=out rate=48000 channels=2", "-L",
+                           "module-native-protocol-unix auth-anonymous=1 socket=" + Socket},
+                       Private);
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(Socket); }, Deadline))
+            << "the sound server did not start";
+        setenv("PULSE_SERVER", ("unix:" + Socket).c_str(), 1);
+        Recorder.emplace("parec",
+                         std::vector<std::string>{"-d", "out.monitor", "--raw", "--format=s16le",
+                                                  "--rate=48000", "--channels=2",
+                                                  "--latency-msec=5", Output().string()},
+                         Private);
+        ASSERT_TRUE(WaitFor([] { return TRecording::RecordedBytes() > 0; }, Deadline))
+            << "the recorder did not start";
     }
-    static void TearDownTestSuite() { fs::remove_all(Dir); }
+    static void TearDownTestSuite() {
+        Recorder.reset();
+        Server.reset();
+        fs::remove_all(Dir);
+    }
 
     static fs::path Output() { return Dir / "output.raw"; }
     static fs::path ThemeBell() { return Dir / "data/sounds/freedesktop/stereo/bell.wav"; }
@@ -178,13 +209,13 @@ protected:
             ADD_FAILURE() << Frequency << " Hz never sounded";
         }
 
-    private:
         static std::uintmax_t RecordedBytes() {
             std::error_code Error;
             const std::uintmax_t Size = fs::file_size(Output(), Error);
             return Error ? 0 : Size;
         }
 
+    private:
         std::vector<std::int16_t> Recorded() const {
             std::ifstream File(Output(), std::ios::binary);
             File.seekg(static_cast<std::streamoff>(FStart));
@@ -203,12 +234,18 @@ protected:
     static constexpr double Listen = ToneSeconds + 0.2;
 
     static std::vector<int> PlayedBy(const char* Name) {
+        return FrequenciesIn(Recorded(Name, Listen));
+    }
+
+    static std::vector<std::int16_t> Recorded(const char* Name, double Seconds) {
         const TRecording Recording;
         EXPECT_TRUE(sndPlaySoundA(Name, SND_ASYNC));
-        return FrequenciesIn(Recording.Await(Listen));
+        return Recording.Await(Seconds);
     }
 
     static inline fs::path Dir;
+    static inline std::optional<TChild> Server;
+    static inline std::optional<TChild> Recorder;
 };
 
 TEST_F(Sound, EachButtonPlaysItsOwnSoundAndFurtherButtonsNone) {
@@ -266,6 +303,25 @@ TEST_F(Sound, APressCutsADecodeShort) {
     EXPECT_EQ(PlayedBy((Dir / "right.wav").c_str()), std::vector{RightTone});
 }
 
+// A file at another rate than the output's plays at its own pitch and length: a 1320 Hz tone of
+// 0.3 s at 48 kHz, told to be at 24 kHz, is one of 660 Hz and 0.6 s.
+TEST_F(Sound, AFilePlaysAtItsOwnRate) {
+    std::vector<std::uint8_t> Wave = ToneWave(2 * RightTone, static_cast<int>(ToneSeconds * 1000));
+    const auto Patch = [&](std::size_t Offset, std::uint32_t Value) {
+        for (std::size_t Byte = 0; Byte < 4; ++Byte) {
+            Wave[Offset + Byte] = static_cast<std::uint8_t>(Value >> (8 * Byte));
+        }
+    };
+    Patch(24, SampleRate / 2);                 // frames a second
+    Patch(28, SampleRate / 2 * BytesPerFrame); // bytes a second
+    const fs::path Slow = Dir / "slow.wav";
+    WriteFile(Slow, Wave);
+    const std::vector<TTone> Heard = TonesIn(Recorded(Slow.c_str(), 2 * ToneSeconds + 0.3));
+    ASSERT_EQ(Heard.size(), 1U);
+    EXPECT_EQ(Heard[0].Frequency, RightTone);
+    EXPECT_NEAR(Heard[0].Seconds, 2 * ToneSeconds, 0.05);
+}
+
 TEST_F(Sound, AChangedFileIsReadAgain) {
     const fs::path Changing = Dir / "changing.wav";
     WriteTone(Changing, LeftTone);
@@ -282,7 +338,7 @@ TEST_F(Sound, WhatCannotPlayGivesTheDefaultSound) {
     const fs::path Empty = Dir / "empty.wav";
     WriteFile(Empty, {});
     for (const std::string& Name :
-         {std::string("missing.wav"), std::string(), std::string("c:\\windows\\media\\ding.wav"),
+         {std::string("missing.wav"), std::string(), std::string("c:\\windows\\media\\unknown.wav"),
           Fifo.string(), Corrupt.string(), Empty.string(), Dir.string(),
           std::string("/dev/zero")}) {
         SCOPED_TRACE(Name);
@@ -296,6 +352,40 @@ TEST_F(Sound, WithoutTheThemesBellATonePlays) {
     EXPECT_EQ(PlayedBy("missing.wav"), std::vector{BuiltInTone});
     fs::rename(Hidden, ThemeBell());
     EXPECT_EQ(PlayedBy("missing.wav"), std::vector{ThemeBellTone});
+}
+
+// Where no file of the name exists, each of the three default names has a sound of its own.
+TEST_F(Sound, TheDefaultNamesPlayThreeDifferentBuiltInSounds) {
+    const auto Energy = [](std::span<const std::int16_t> Samples, double From, double To) {
+        double Sum = 0;
+        for (auto I = static_cast<std::size_t>(From * SampleRate);
+             I < static_cast<std::size_t>(To * SampleRate) && I < Samples.size(); ++I) {
+            Sum += static_cast<double>(Samples[I]) * Samples[I];
+        }
+        return Sum;
+    };
+
+    EXPECT_EQ(FrequenciesIn(Recorded("c:\\windows\\media\\chimes.wav", 1.2)),
+              std::vector<int>(std::begin(ChimeNotes), std::end(ChimeNotes)));
+
+    const std::vector<TTone> Fanfare = TonesIn(Recorded("c:\\windows\\media\\tada.wav", 1.2));
+    ASSERT_EQ(Fanfare.size(), 2U);
+    EXPECT_EQ(Fanfare[0].Frequency, FanfareNotes[0]);
+    EXPECT_EQ(Fanfare[1].Frequency, FanfareNotes[1]);
+    EXPECT_GT(Fanfare[1].Seconds, 3 * Fanfare[0].Seconds) << "short, then long";
+
+    const std::vector<std::int16_t> Bell = Recorded("c:\\windows\\media\\ding.wav", 1.2);
+    EXPECT_EQ(FrequenciesIn(Bell), std::vector{BellNote});
+    // Struck: loud at once, then dying away.
+    const std::vector<TTone> Heard = TonesIn(Bell);
+    ASSERT_FALSE(Heard.empty());
+    std::size_t Onset = 0;
+    while (Onset < Bell.size() && std::abs(int{Bell[Onset]}) < 1000) {
+        ++Onset;
+    }
+    const std::span<const std::int16_t> Struck = std::span(Bell).subspan(Onset);
+    EXPECT_GT(Energy(Struck, 0, 0.1), 4 * Energy(Struck, 0.4, 0.5));
+    EXPECT_GT(Energy(Struck, 0.4, 0.5), 0) << "still ringing";
 }
 
 } // namespace

@@ -58,6 +58,9 @@ TEST_P(BadInput, NeverStopsTheProgram) {
     const TTempDir Folder;
     const fs::path Program = Folder.Path() / "pimzel";
     fs::copy_file(PimzelExecutable(), Program);
+    // The sound module goes with the program, which finds it beside itself.
+    const fs::path SoundModule = fs::path(PimzelExecutable()).replace_filename("pimzel-sound.so");
+    fs::copy_file(SoundModule, Folder.Path() / SoundModule.filename());
     GetParam().Prepare(Folder);
     const fs::path Audio = Folder.Path() / "audio.raw";
 

@@ -11,6 +11,7 @@ readonly INSTALLED_FILES=(
     "bin/pimzel -> ../lib/pimzel/pimzel"
     lib/pimzel/pimzel
     lib/pimzel/pimzel.ini.example
+    lib/pimzel/pimzel-sound.so
     share/applications/pimzel.desktop
     share/icons/hicolor/16x16/apps/pimzel.png
     share/icons/hicolor/32x32/apps/pimzel.png

@@ -27,15 +27,18 @@ grep -qw fonts-dejavu-core <<<"$recommends" ||
     fail "Recommends lacks fonts-dejavu-core: $recommends"
 depends_on libsdl2-2.0-0 || fail "Depends lacks libsdl2-2.0-0"
 dpkg-deb -x "$DEB" "$scratch/root"
-readonly PROGRAM=$scratch/root/usr/lib/pimzel/pimzel
-libraries=$(readelf -d "$PROGRAM" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-[ -n "$libraries" ] || fail "the packed program names no libraries"
-# The libraries it names itself; those they load in turn are their packages' to depend on.
-for library in $libraries; do
-    path=$(ldd "$PROGRAM" | awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }')
-    [ -n "$path" ] || fail "$library is not installed here"
-    # With /usr merged, the library's path may be the one dpkg knows with or without /usr.
-    owner=$(dpkg -S "*${path#/usr}" | head -n1 | sed 's/[:,].*//')
-    depends_on "$owner" || fail "$library comes from $owner, which Depends lacks"
+# The program and its sound module name their libraries themselves; those they load in turn are
+# their packages' to depend on.
+for binary in pimzel pimzel-sound.so; do
+    path=$scratch/root/usr/lib/pimzel/$binary
+    libraries=$(readelf -d "$path" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    [ -n "$libraries" ] || fail "the packed $binary names no libraries"
+    for library in $libraries; do
+        found=$(ldd "$path" | awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }')
+        [ -n "$found" ] || fail "$library is not installed here"
+        # With /usr merged, the library's path may be the one dpkg knows with or without /usr.
+        owner=$(dpkg -S "*${found#/usr}" | head -n1 | sed 's/[:,].*//')
+        depends_on "$owner" || fail "$library comes from $owner, which Depends lacks"
+    done
 done
 echo "the package's name, files and Depends are right"

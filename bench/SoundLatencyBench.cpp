@@ -1,0 +1,355 @@
+// Button-press latency and idle cost on real sound servers: a private PulseAudio and a private
+// PipeWire (with its PulseAudio service and WirePlumber), each with a null sink whose monitor is
+// recorded. Pimzel and a floor client (SoundFloorClient) are pressed through XTest on Xvfb; the
+// latency is from the press to the first sample of the sound in the recording.
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ToneWave.h"
+#include "tests/TempDir.h"
+#include "tests/e2e/XSession.h"
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int SampleRate = 48000;
+constexpr int ToneMilliseconds = 100;
+constexpr int Starts = 5;
+constexpr int LaterPresses = 20;
+constexpr auto PressInterval = 500ms;
+constexpr auto IdleSpan = 10s;
+// The sound and the half second after it, when the output may still be busy.
+constexpr auto SoundOver = 1500ms;
+// The sound's first samples rise from silence; this is where it is surely heard.
+constexpr int HeardLevel = 300;
+
+using TEnvironment = std::map<std::string, std::string>;
+
+double Milliseconds(TClock::duration Span) {
+    return std::chrono::duration<double, std::milli>(Span).count();
+}
+
+// A sound server of the benchmark's own, in a private runtime directory with a session bus of
+// its own, ended by its processes' ids when this goes.
+class TSoundServer {
+public:
+    TSoundServer(bool PipeWire, const fs::path& Dir) : FRun(Dir / "run") {
+        fs::create_directories(FRun);
+        fs::create_directories(Dir / "home");
+        FEnvironment = {{"XDG_RUNTIME_DIR", FRun.string()},
+                        {"HOME", (Dir / "home").string()},
+                        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (FRun / "bus").string()},
+                        {"PULSE_SERVER", "unix:" + (FRun / "pulse/native").string()}};
+        Start("dbus-daemon", {"--session", "--nofork", "--address=" + Bus()});
+        WaitFor([&] { return fs::exists(FRun / "bus"); }, 5s);
+        if (PipeWire) {
+            Start("pipewire", {});
+            WaitFor([&] { return fs::exists(FRun / "pipewire-0"); }, 5s);
+            Start("wireplumber", {});
+            Start("pipewire-pulse", {});
+        } else {
+            Start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L",
+                                 "module-native-protocol-unix auth-anonymous=1 socket=" +
+                                     (FRun / "pulse/native").string()});
+        }
+        WaitFor([&] { return fs::exists(FRun / "pulse/native"); }, 5s);
+        // Until the server answers, loading the sink fails.
+        WaitFor([&] { return Run("pactl", {"info"}); }, 5s);
+        Run("pactl", {"load-module", "module-null-sink", "sink_name=out", "rate=48000"});
+        Run("pactl", {"set-default-sink", "out"});
+    }
+    ~TSoundServer() {
+        while (!FProcesses.empty()) {
+            FProcesses.back()->Terminate(2s);
+            FProcesses.pop_back();
+        }
+    }
+    TSoundServer(const TSoundServer&) = delete;
+    TSoundServer& operator=(const TSoundServer&) = delete;
+
+    const TEnvironment& Environment() const { return FEnvironment; }
+    std::string Address() const { return FEnvironment.at("PULSE_SERVER"); }
+
+private:
+    std::string Bus() const { return FEnvironment.at("DBUS_SESSION_BUS_ADDRESS"); }
+
+    void Start(const std::string& Program, const std::vector<std::string>& Arguments) {
+        FProcesses.push_back(std::make_unique<TChild>(Program, Arguments, FEnvironment));
+    }
+
+    bool Run(const std::string& Program, const std::vector<std::string>& Arguments) {
+        TChild Child(Program, Arguments, FEnvironment);
+        return Child.WaitForExit(5s) == 0;
+    }
+
+    fs::path FRun;
+    TEnvironment FEnvironment;
+    std::vector<std::unique_ptr<TChild>> FProcesses;
+};
+
+// Records the null sink's monitor, each sample with the time it was played.
+class TRecorder {
+public:
+    explicit TRecorder(const TSoundServer& Server) {
+        const pa_sample_spec Spec{PA_SAMPLE_S16LE, SampleRate, 1};
+        const auto Unset = static_cast<std::uint32_t>(-1);
+        const pa_buffer_attr Buffer{Unset, Unset, Unset, Unset,
+                                    static_cast<std::uint32_t>(pa_usec_to_bytes(1000, &Spec))};
+        int Error = 0;
+        FStream = pa_simple_new(Server.Address().c_str(), "recorder", PA_STREAM_RECORD,
+                                "out.monitor", "monitor", &Spec, nullptr, &Buffer, &Error);
+        if (FStream == nullptr) {
+            std::fprintf(stderr, "cannot record the sink: %s\n", pa_strerror(Error));
+            std::exit(1);
+        }
+        FThread = std::thread([this] { Record(); });
+    }
+    ~TRecorder() {
+        FStop = true;
+        FThread.join();
+        pa_simple_free(FStream);
+    }
+    TRecorder(const TRecorder&) = delete;
+    TRecorder& operator=(const TRecorder&) = delete;
+
+    // From Press to the first sample heard after it, or nothing within a second.
+    std::optional<double> LatencyAfter(TClock::time_point Press) {
+        const auto Until = TClock::now() + 1s;
+        while (TClock::now() < Until) {
+            {
+                const std::lock_guard Lock(FLock);
+                for (const TChunk& Chunk : FChunks) {
+                    for (std::size_t I = 0; I < Chunk.Samples.size(); ++I) {
+                        const auto Played =
+                            Chunk.Start +
+                            std::chrono::duration_cast<TClock::duration>(
+                                std::chrono::duration<double>(static_cast<double>(I) / SampleRate));
+                        if (Played > Press && std::abs(int{Chunk.Samples[I]}) > HeardLevel) {
+                            return Milliseconds(Played - Press);
+                        }
+                    }
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    void Forget() {
+        const std::lock_guard Lock(FLock);
+        FChunks.clear();
+    }
+
+private:
+    struct TChunk {
+        TClock::time_point Start;
+        std::vector<std::int16_t> Samples;
+    };
+
+    void Record() {
+        std::vector<std::int16_t> Samples(SampleRate / 1000);
+        while (!FStop) {
+            int Error = 0;
+            if (pa_simple_read(FStream, Samples.data(), Samples.size() * 2, &Error) < 0) {
+                return;
+            }
+            const auto Now = TClock::now();
+            // What was just read left the sink that long ago, its last sample first.
+            const pa_usec_t Latency = pa_simple_get_latency(FStream, &Error);
+            const auto Start = Now - std::chrono::microseconds(Latency) -
+                               std::chrono::microseconds(Samples.size() * 1'000'000 / SampleRate);
+            const std::lock_guard Lock(FLock);
+            FChunks.push_back({Start, Samples});
+        }
+    }
+
+    pa_simple* FStream = nullptr;
+    std::atomic<bool> FStop{false};
+    std::mutex FLock;
+    std::vector<TChunk> FChunks;
+    std::thread FThread;
+};
+
+// CPU time (ms) and context switches of all a process's threads.
+struct TCost {
+    double CpuMs = 0;
+    long Switches = 0;
+};
+
+TCost CostOf(pid_t Pid) {
+    TCost Cost{ReadProcessStats(Pid).CpuSeconds * 1000, 0};
+    const fs::path Tasks = "/proc/" + std::to_string(Pid) + "/task";
+    for (const auto& Task : fs::directory_iterator(Tasks)) {
+        std::ifstream TaskStatus(Task.path() / "status");
+        std::string Line;
+        while (std::getline(TaskStatus, Line)) {
+            if (Line.starts_with("voluntary_ctxt_switches:") ||
+                Line.starts_with("nonvoluntary_ctxt_switches:")) {
+                Cost.Switches += std::stol(Line.substr(Line.find(':') + 1));
+            }
+        }
+    }
+    return Cost;
+}
+
+TCost IdleCost(pid_t Pid) {
+    const TCost Before = CostOf(Pid);
+    std::this_thread::sleep_for(IdleSpan);
+    const TCost After = CostOf(Pid);
+    return {After.CpuMs - Before.CpuMs, After.Switches - Before.Switches};
+}
+
+struct TFigures {
+    std::vector<double> First;
+    std::vector<double> Later;
+    TCost IdleBefore;
+    TCost IdleAfter;
+    int Missed = 0;
+};
+
+double Median(std::vector<double> Values) {
+    if (Values.empty()) {
+        return NAN;
+    }
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+double Max(const std::vector<double>& Values) {
+    return Values.empty() ? NAN : *std::max_element(Values.begin(), Values.end());
+}
+
+// One program, pressed on Server: a running process and a way to tell that it is up.
+struct TClient {
+    std::function<std::unique_ptr<TChild>(TXServer&, const TEnvironment&)> Start;
+};
+
+double Press(TXServer& X, TRecorder& Recorder, TFigures& Figures) {
+    Recorder.Forget();
+    const auto Pressed = TClock::now();
+    X.Button(1, true);
+    X.Button(1, false);
+    const std::optional<double> Latency = Recorder.LatencyAfter(Pressed);
+    if (!Latency) {
+        ++Figures.Missed;
+    }
+    return Latency.value_or(NAN);
+}
+
+TFigures Measure(const TClient& Client, const TSoundServer& Server, TRecorder& Recorder) {
+    TFigures Figures;
+    for (int Start = 0; Start < Starts; ++Start) {
+        TXServer X;
+        X.MoveTo(X.Width() / 2, X.Height() / 2);
+        const std::unique_ptr<TChild> Program = Client.Start(X, Server.Environment());
+        // Up, its sound made ready after the first frame.
+        std::this_thread::sleep_for(1s);
+        if (Start == 0) {
+            Figures.IdleBefore = IdleCost(Program->Pid());
+        }
+        if (const double Latency = Press(X, Recorder, Figures); !std::isnan(Latency)) {
+            Figures.First.push_back(Latency);
+        }
+        if (Start == 0) {
+            for (int I = 0; I < LaterPresses; ++I) {
+                std::this_thread::sleep_for(PressInterval);
+                if (const double Latency = Press(X, Recorder, Figures); !std::isnan(Latency)) {
+                    Figures.Later.push_back(Latency);
+                }
+            }
+            std::this_thread::sleep_for(SoundOver);
+            Figures.IdleAfter = IdleCost(Program->Pid());
+        }
+        Program->Terminate(5s);
+    }
+    return Figures;
+}
+
+void PrintRow(const char* Name, const TFigures& Floor, const TFigures& Pimzel) {
+    for (const auto& [Who, Figures] : {std::pair{"floor", &Floor}, std::pair{"Pimzel", &Pimzel}}) {
+        std::printf("| %s | %s | %.1f ms (%.1f–%.1f) | %.1f / %.1f ms | %.0f ms / %ld | %.0f ms / "
+                    "%ld |%s\n",
+                    Name, Who, Median(Figures->First),
+                    Figures->First.empty()
+                        ? NAN
+                        : *std::min_element(Figures->First.begin(), Figures->First.end()),
+                    Max(Figures->First), Median(Figures->Later), Max(Figures->Later),
+                    Figures->IdleBefore.CpuMs, Figures->IdleBefore.Switches,
+                    Figures->IdleAfter.CpuMs, Figures->IdleAfter.Switches,
+                    Figures->Missed > 0
+                        ? (" " + std::to_string(Figures->Missed) + " unheard").c_str()
+                        : "");
+    }
+}
+
+} // namespace
+
+int main() {
+    const TTempDir Dir;
+    const fs::path Tone = Dir.Path() / "tone.wav";
+    {
+        const std::vector<std::uint8_t> Wave = ToneWave(660, ToneMilliseconds);
+        std::ofstream(Tone, std::ios::binary)
+            .write(reinterpret_cast<const char*>(Wave.data()),
+                   static_cast<std::streamsize>(Wave.size()));
+    }
+    // The program and its sound module in a folder of their own, with settings naming the tone.
+    const fs::path Program = Dir.Path() / "pimzel";
+    fs::copy_file(PimzelExecutable(), Program);
+    fs::copy_file(fs::path(PimzelExecutable()).replace_filename("pimzel-sound.so"),
+                  Dir.Path() / "pimzel-sound.so");
+    std::ofstream(Dir.Path() / "pimzel.ini") << "[Sound]\nleft=" << Tone.string() << "\n";
+
+    const TClient Floor{[&](TXServer& X, const TEnvironment& Environment) {
+        TEnvironment All = Environment;
+        All["DISPLAY"] = X.Name();
+        auto Child =
+            std::make_unique<TChild>(FLOOR_CLIENT, std::vector<std::string>{Tone.string()}, All);
+        WaitFor([&] { return X.FindWindow("SoundFloorClient").has_value(); }, 10s);
+        return Child;
+    }};
+    const TClient Pimzel{[&](TXServer& X, const TEnvironment& Environment) {
+        TEnvironment All = Environment;
+        All["DISPLAY"] = X.Name();
+        All.erase("SDL_AUDIODRIVER");
+        std::vector<std::string> Arguments;
+        auto Child = std::make_unique<TChild>(Program.string(), Arguments, All);
+        WaitFor([&] { return X.FindWindow("Form1").has_value(); }, 10s);
+        return Child;
+    }};
+
+    std::printf("| server | client | first press (median of %d, min–max) | later presses, median / "
+                "max of %d | idle 10 s before any press: CPU / switches | idle 10 s after one |\n"
+                "|---|---|---|---|---|---|\n",
+                Starts, LaterPresses);
+    for (const bool PipeWire : {false, true}) {
+        const TTempDir ServerDir;
+        const TSoundServer Server(PipeWire, ServerDir.Path());
+        TRecorder Recorder(Server);
+        const TFigures FloorFigures = Measure(Floor, Server, Recorder);
+        const TFigures PimzelFigures = Measure(Pimzel, Server, Recorder);
+        PrintRow(PipeWire ? "PipeWire" : "PulseAudio", FloorFigures, PimzelFigures);
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,210 @@
+#include "platform/sound/PulseOutput.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr unsigned StartRate = 48000;
+// The server holds this much ahead of what is heard: what a press waits for at most.
+constexpr pa_usec_t TargetLatencyUs = 10'000;
+// A server that accepts the connection but does not answer is given up on after this.
+constexpr pa_usec_t ConnectTimeoutUs = 3'000'000;
+// Written at once on a press; the rest follows as the server asks for it.
+constexpr std::size_t FirstWriteSeconds = 1;
+
+// The threaded main loop's lock, held for a scope.
+class TLoopLock {
+public:
+    explicit TLoopLock(pa_threaded_mainloop* Loop) : FLoop(Loop) {
+        pa_threaded_mainloop_lock(FLoop);
+    }
+    ~TLoopLock() { pa_threaded_mainloop_unlock(FLoop); }
+    TLoopLock(const TLoopLock&) = delete;
+    TLoopLock& operator=(const TLoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* FLoop;
+};
+
+void Forget(pa_operation* Operation) {
+    if (Operation != nullptr) {
+        pa_operation_unref(Operation);
+    }
+}
+
+// The stream starts corked and stays so whenever nothing plays: a corked stream costs neither
+// the server nor us a single wake-up. It asks for no prebuffering, so a sound starts with its
+// first write.
+class TPulseOutput final : public ISoundOutput {
+public:
+    TPulseOutput() : FLoop(pa_threaded_mainloop_new()) {}
+
+    ~TPulseOutput() override {
+        if (FLoop == nullptr) {
+            return;
+        }
+        pa_threaded_mainloop_stop(FLoop);
+        if (FStream != nullptr) {
+            pa_stream_disconnect(FStream);
+            pa_stream_unref(FStream);
+        }
+        if (FContext != nullptr) {
+            pa_context_disconnect(FContext);
+            pa_context_unref(FContext);
+        }
+        pa_threaded_mainloop_free(FLoop);
+    }
+    TPulseOutput(const TPulseOutput&) = delete;
+    TPulseOutput& operator=(const TPulseOutput&) = delete;
+
+    bool Connect() {
+        if (FLoop == nullptr || pa_threaded_mainloop_start(FLoop) < 0) {
+            return false;
+        }
+        const TLoopLock Lock(FLoop);
+        pa_mainloop_api* Api = pa_threaded_mainloop_get_api(FLoop);
+        FContext = pa_context_new(Api, "Pimzel");
+        if (FContext == nullptr) {
+            return false;
+        }
+        pa_context_set_state_callback(FContext, Signal, this);
+        if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            return false;
+        }
+        pa_time_event* Timeout =
+            pa_context_rttime_new(FContext, pa_rtclock_now() + ConnectTimeoutUs, TimedOut, this);
+        const bool Ready = Await([this] { return ContextSettled(); }) &&
+                           pa_context_get_state(FContext) == PA_CONTEXT_READY && OpenStream() &&
+                           Await([this] { return StreamSettled(); }) &&
+                           pa_stream_get_state(FStream) == PA_STREAM_READY;
+        if (Timeout != nullptr) {
+            Api->time_free(Timeout);
+        }
+        return Ready;
+    }
+
+    bool Alive() override {
+        const TLoopLock Lock(FLoop);
+        return pa_context_get_state(FContext) == PA_CONTEXT_READY &&
+               pa_stream_get_state(FStream) == PA_STREAM_READY;
+    }
+
+    void Play(const TSamples& Sound) override {
+        const TLoopLock Lock(FLoop);
+        if (Sound.Rate != FRate) {
+            pa_operation* RateChange =
+                pa_stream_update_sample_rate(FStream, Sound.Rate, nullptr, nullptr);
+            if (RateChange != nullptr) {
+                pa_operation_unref(RateChange);
+                FRate = Sound.Rate;
+            }
+        }
+        // What the server still holds of the sound before goes; the new one is written where
+        // the server reads next.
+        Forget(pa_stream_flush(FStream, nullptr, nullptr));
+        FSound = Sound;
+        FPlaying = true;
+        FWritten = 0;
+        Write(std::min(Sound.Bytes(), FirstWriteSeconds * Sound.Rate * FrameBytes),
+              PA_SEEK_RELATIVE_ON_READ);
+        Forget(pa_stream_cork(FStream, 0, nullptr, nullptr));
+    }
+
+    void Rest() override {
+        const TLoopLock Lock(FLoop);
+        Forget(pa_stream_cork(FStream, 1, nullptr, nullptr));
+        Forget(pa_stream_flush(FStream, nullptr, nullptr));
+        FPlaying = false;
+    }
+
+private:
+    static constexpr std::size_t FrameBytes = TSamples::Channels * sizeof(std::int16_t);
+
+    bool OpenStream() {
+        const pa_sample_spec Spec{PA_SAMPLE_S16NE, StartRate, TSamples::Channels};
+        FStream = pa_stream_new(FContext, "Button sounds", &Spec, nullptr);
+        if (FStream == nullptr) {
+            return false;
+        }
+        pa_stream_set_state_callback(FStream, Signal, this);
+        pa_stream_set_write_callback(FStream, Writable, this);
+        const auto Unset = static_cast<std::uint32_t>(-1);
+        const pa_buffer_attr Buffer{
+            Unset, static_cast<std::uint32_t>(pa_usec_to_bytes(TargetLatencyUs, &Spec)), 0, Unset,
+            Unset};
+        const auto Flags = static_cast<pa_stream_flags_t>(
+            PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_VARIABLE_RATE);
+        return pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) == 0;
+    }
+
+    // Writes up to Bytes more of the sound playing.
+    void Write(std::size_t Bytes, pa_seek_mode_t Seek) {
+        if (!FPlaying) {
+            return;
+        }
+        const std::size_t Count =
+            std::min(Bytes, FSound.Bytes() - FWritten) / FrameBytes * FrameBytes;
+        if (Count == 0) {
+            return;
+        }
+        const auto* Data = reinterpret_cast<const std::uint8_t*>(FSound.Interleaved.data());
+        if (pa_stream_write(FStream, Data + FWritten, Count, nullptr, 0, Seek) == 0) {
+            FWritten += Count;
+        }
+    }
+
+    template <typename Condition> bool Await(Condition Settled) {
+        while (!Settled()) {
+            if (FTimedOut) {
+                return false;
+            }
+            pa_threaded_mainloop_wait(FLoop);
+        }
+        return true;
+    }
+
+    bool ContextSettled() const {
+        const pa_context_state_t State = pa_context_get_state(FContext);
+        return State == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(State);
+    }
+
+    bool StreamSettled() const {
+        const pa_stream_state_t State = pa_stream_get_state(FStream);
+        return State == PA_STREAM_READY || !PA_STREAM_IS_GOOD(State);
+    }
+
+    static void Signal(pa_context*, void* Self) { static_cast<TPulseOutput*>(Self)->Wake(); }
+    static void Signal(pa_stream*, void* Self) { static_cast<TPulseOutput*>(Self)->Wake(); }
+    static void TimedOut(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* Self) {
+        static_cast<TPulseOutput*>(Self)->FTimedOut = true;
+        static_cast<TPulseOutput*>(Self)->Wake();
+    }
+    static void Writable(pa_stream*, std::size_t Bytes, void* Self) {
+        static_cast<TPulseOutput*>(Self)->Write(Bytes, PA_SEEK_RELATIVE);
+    }
+    void Wake() { pa_threaded_mainloop_signal(FLoop, 0); }
+
+    pa_threaded_mainloop* FLoop;
+    pa_context* FContext = nullptr;
+    pa_stream* FStream = nullptr;
+    bool FTimedOut = false;
+    unsigned FRate = StartRate;
+    // Under the main loop's lock: the sound playing, a copy of our own since the server asks for
+    // the rest of it long after Play, and how much of it the server has.
+    TSamples FSound;
+    bool FPlaying = false;
+    std::size_t FWritten = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ISoundOutput> ConnectPulseOutput() {
+    auto Output = std::make_unique<TPulseOutput>();
+    if (!Output->Connect()) {
+        return nullptr;
+    }
+    return Output;
+}
