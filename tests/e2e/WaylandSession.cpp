@@ -138,13 +138,15 @@ TWaylandCompositor::~TWaylandCompositor() {
 }
 
 std::map<std::string, std::string> TWaylandCompositor::ClientEnvironment() const {
-    return {{"XDG_RUNTIME_DIR", FRuntimeDir.string()},
-            {"WAYLAND_DISPLAY", FSocket},
-            {"DISPLAY", ""},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"XCURSOR_PATH", (FRuntimeDir / "icons").string()},
-            {"XCURSOR_THEME", "invisible"},
-            {"XCURSOR_SIZE", "24"}};
+    std::map<std::string, std::string> Environment{
+        {"XDG_RUNTIME_DIR", FRuntimeDir.string()},
+        {"WAYLAND_DISPLAY", FSocket},
+        {"DISPLAY", ""},
+        {"XCURSOR_PATH", (FRuntimeDir / "icons").string()},
+        {"XCURSOR_THEME", "invisible"},
+        {"XCURSOR_SIZE", "24"}};
+    Environment.merge(QuietSound());
+    return Environment;
 }
 
 int TWaylandCompositor::Command(const std::string& Text) const {

@@ -36,6 +36,10 @@ std::string PimzelExecutable() {
     return PIMZEL_EXECUTABLE;
 }
 
+std::map<std::string, std::string> QuietSound() {
+    return {{"PULSE_SERVER", "unix:/nonexistent/pimzel-test"}, {"SDL_AUDIODRIVER", "dummy"}};
+}
+
 TChild::TChild(const std::string& Program, const std::vector<std::string>& Arguments,
                const std::map<std::string, std::string>& Environment,
                const std::string& StderrFile) {
@@ -421,8 +425,8 @@ TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Env
     : FServer(Server), FProcess(
                            Program, {},
                            [&] {
-                               std::map<std::string, std::string> All{{"DISPLAY", Server.Name()},
-                                                                      {"SDL_AUDIODRIVER", "dummy"}};
+                               std::map<std::string, std::string> All{{"DISPLAY", Server.Name()}};
+                               All.merge(QuietSound());
                                for (const auto& [Name, Value] : Environment) {
                                    All[Name] = Value;
                                }

@@ -105,6 +105,10 @@ TProcessStats ReadProcessStats(pid_t Pid);
 // The path of the program under test, set by the build.
 std::string PimzelExecutable();
 
+// The environment that keeps the program under test off the desktop's own sound server: its
+// presses play on SDL's silent driver, or on the one a test names.
+std::map<std::string, std::string> QuietSound();
+
 // Pimzel running on a server, started with the pointer where the test put it.
 class TPimzel {
 public:
