@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -54,6 +56,19 @@ struct TFlood {
         Positions.insert(Positions.end(), Spots.begin(), Spots.end());
     }
 };
+
+// Milliseconds from Exec, when Contender's Process was started, to its first frame, which Shown
+// tells; as tight a poll as the screen reads allow.
+inline double MillisecondsToFirstFrame(const TContender& Contender, TChild& Process,
+                                       TClock::time_point Exec,
+                                       const std::function<bool()>& Shown) {
+    while (!Shown()) {
+        if (!Process.Running() || MillisecondsSince(Exec) > 10'000) {
+            throw std::runtime_error(std::string(Contender.Name) + " did not show");
+        }
+    }
+    return MillisecondsSince(Exec);
+}
 
 // What Pid costs over Time while nothing happens: time on a CPU, all threads, and context
 // switches, each a wakeup.

@@ -21,6 +21,7 @@ namespace {
 using race::Grid;
 using race::IdleCost;
 using race::MillisecondsSince;
+using race::MillisecondsToFirstFrame;
 using race::TClock;
 using race::TContender;
 using race::TFlood;
@@ -91,12 +92,8 @@ TStart MeasureOneStart(TXServer& Server, const TContender& Contender) {
     }
     const TClock::time_point Exec = TClock::now();
     TRun Run(Server, Contender);
-    while (!FullScreenShown(Server)) {
-        if (!Run.Process().Running() || MillisecondsSince(Exec) > 10'000) {
-            throw std::runtime_error(std::string(Contender.Name) + " did not show");
-        }
-    }
-    const double Milliseconds = MillisecondsSince(Exec);
+    const double Milliseconds = MillisecondsToFirstFrame(Contender, Run.Process(), Exec,
+                                                         [&] { return FullScreenShown(Server); });
     return {Milliseconds, ReadProcessStats(Run.Process().Pid()).RssMiB};
 }
 

@@ -72,12 +72,8 @@ double StartMilliseconds(TXServer& Server, TWaylandCompositor& Compositor,
         }
         const TClock::time_point Exec = TClock::now();
         TRun Run(Compositor, Contender);
-        while (!ShowsBackground(Server)) {
-            if (!Run.Process().Running() || MillisecondsSince(Exec) > 10'000) {
-                throw std::runtime_error(std::string(Contender.Name) + " did not show");
-            }
-        }
-        Times.push_back(MillisecondsSince(Exec));
+        Times.push_back(MillisecondsToFirstFrame(Contender, Run.Process(), Exec,
+                                                 [&] { return ShowsBackground(Server); }));
     }
     std::sort(Times.begin(), Times.end());
     return Times[Times.size() / 2];
