@@ -1,17 +1,21 @@
 #pragma once
 
 // What a race of Pimzel against a floor client needs, whatever the window system: the grid of
-// spots a flood visits, the clock, what the kernel counts for a process, and the table's rows.
+// spots a flood visits, the clock, what a program costs while nothing happens, and the table's
+// rows.
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/e2e/XSession.h"
 
 namespace race {
 
@@ -53,39 +57,31 @@ struct TFlood {
     }
 };
 
-// Sums a number over every thread of Pid, read by Read from the thread's folder in /proc.
-template <class Number, class Reader> Number OverThreads(pid_t Pid, Reader&& Read) {
-    Number Total{};
-    const std::filesystem::path Tasks = "/proc/" + std::to_string(Pid) + "/task";
-    for (const auto& Task : std::filesystem::directory_iterator(Tasks)) {
-        Total += Read(Task.path());
-    }
-    return Total;
-}
-
-// Every thread's time on a CPU, in seconds, to the nanosecond (the scheduler's own count; the
-// clock ticks of /proc/PID/stat are too coarse for a few microseconds a motion).
-inline double CpuSeconds(pid_t Pid) {
-    return OverThreads<double>(Pid, [](const std::filesystem::path& Task) {
-        std::ifstream Schedule(Task / "schedstat");
-        long long Nanoseconds = 0;
-        Schedule >> Nanoseconds;
-        return static_cast<double>(Nanoseconds) * 1e-9;
-    });
-}
-
-// Every thread's context switches: each is a wakeup.
-inline long ContextSwitches(pid_t Pid) {
-    return OverThreads<long>(Pid, [](const std::filesystem::path& Task) {
-        std::ifstream Counts(Task / "status");
-        long Switches = 0;
-        for (std::string Line; std::getline(Counts, Line);) {
-            if (Line.find("ctxt_switches:") != std::string::npos) {
-                Switches += std::stol(Line.substr(Line.find(':') + 1));
-            }
+// Milliseconds from Exec, when Contender's Process was started, to its first frame, which Shown
+// tells; as tight a poll as the screen reads allow.
+inline double MillisecondsToFirstFrame(const TContender& Contender, TChild& Process,
+                                       TClock::time_point Exec,
+                                       const std::function<bool()>& Shown) {
+    while (!Shown()) {
+        if (!Process.Running() || MillisecondsSince(Exec) > 10'000) {
+            throw std::runtime_error(std::string(Contender.Name) + " did not show");
         }
-        return Switches;
-    });
+    }
+    return MillisecondsSince(Exec);
+}
+
+// What Pid costs over Time while nothing happens: time on a CPU, all threads, and context
+// switches, each a wakeup.
+struct TIdleCost {
+    double CpuMs = 0;
+    long long ContextSwitches = 0;
+};
+
+inline TIdleCost IdleCost(pid_t Pid, std::chrono::milliseconds Time) {
+    const TProcessStats From = ReadProcessStats(Pid);
+    std::this_thread::sleep_for(Time);
+    const TProcessStats To = ReadProcessStats(Pid);
+    return {(To.RunSeconds - From.RunSeconds) * 1e3, To.ContextSwitches - From.ContextSwitches};
 }
 
 inline void PrintRow(const char* Figure, double Floor, double Pimzel, const char* Target) {

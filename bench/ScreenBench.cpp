@@ -12,10 +12,20 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/Race.h"
 #include "tests/e2e/Soak.h"
 #include "tests/e2e/XSession.h"
 
 namespace {
+
+using race::Grid;
+using race::IdleCost;
+using race::MillisecondsSince;
+using race::MillisecondsToFirstFrame;
+using race::TClock;
+using race::TContender;
+using race::TFlood;
+using race::TIdleCost;
 
 constexpr int RaceWidth = 1920;
 constexpr int RaceHeight = 1080;
@@ -26,12 +36,7 @@ constexpr int Starts = 5;
 constexpr int Floods = 3;
 constexpr auto IdleTime = 10s;
 
-using TClock = std::chrono::steady_clock;
 using TSpot = std::pair<int, int>;
-
-double MillisecondsSince(TClock::time_point Start) {
-    return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
-}
 
 // Where the pointer waits while a program starts: its circle shows there.
 TSpot Corner(const TXServer& Server) {
@@ -48,11 +53,6 @@ bool NoneShown(TXServer& Server) {
     return !(Server.PixelAt(5, Server.Height() / 2) == clBtnFace) &&
            !(Server.PixelAt(Server.Width() - 6, 5) == clBtnFace);
 }
-
-struct TContender {
-    const char* Name;
-    std::string Executable;
-};
 
 class TRun {
 public:
@@ -92,12 +92,8 @@ TStart MeasureOneStart(TXServer& Server, const TContender& Contender) {
     }
     const TClock::time_point Exec = TClock::now();
     TRun Run(Server, Contender);
-    while (!FullScreenShown(Server)) {
-        if (!Run.Process().Running() || MillisecondsSince(Exec) > 10'000) {
-            throw std::runtime_error(std::string(Contender.Name) + " did not show");
-        }
-    }
-    const double Milliseconds = MillisecondsSince(Exec);
+    const double Milliseconds = MillisecondsToFirstFrame(Contender, Run.Process(), Exec,
+                                                         [&] { return FullScreenShown(Server); });
     return {Milliseconds, ReadProcessStats(Run.Process().Pid()).RssMiB};
 }
 
@@ -122,32 +118,13 @@ struct TRace {
     int Drawn = 0;
     int Sampled = 0;
     double PeakRssMiB = 0;
-    double IdleCpuMs = 0;
-    long long IdleContextSwitches = 0;
+    TIdleCost Idle;
 };
-
-// Spots 12 pixels apart across and 11 down: no circle reaches another's centre, so a centre
-// shows white exactly when its own movement was drawn.
-std::vector<TSpot> Grid() {
-    std::vector<TSpot> Spots;
-    for (int Y = 11; Y < RaceHeight - 10; Y += 11) {
-        for (int X = 12; X < RaceWidth - 10; X += 12) {
-            Spots.emplace_back(X, Y);
-        }
-    }
-    return Spots;
-}
 
 // The flood, then, if asked, the idle time after it: the window is up and a burst has been drawn.
 TRace Race(TXServer& Server, const TContender& Contender, bool MeasureIdle) {
     TRace Figures;
-    const std::vector<TSpot> Spots = Grid();
-    // More motions than spots: the first spots are visited twice, the second time before the
-    // one pass over all of them, so the last motion and the sample land on fresh spots.
-    const std::size_t Repeated = static_cast<std::size_t>(Motions) - Spots.size();
-    std::vector<TSpot> Positions(Spots.begin(),
-                                 Spots.begin() + static_cast<std::ptrdiff_t>(Repeated));
-    Positions.insert(Positions.end(), Spots.begin(), Spots.end());
+    const TFlood Flood(Grid(RaceWidth, RaceHeight), Motions);
     const auto [CornerX, CornerY] = Corner(Server);
     Server.MoveTo(CornerX, CornerY);
     TRun Run(Server, Contender);
@@ -158,9 +135,9 @@ TRace Race(TXServer& Server, const TContender& Contender, bool MeasureIdle) {
     std::this_thread::sleep_for(500ms);
     const pid_t Pid = Run.Process().Pid();
     const TProcessStats Before = ReadProcessStats(Pid);
-    Server.Flood(Positions);
+    Server.Flood(Flood.Positions);
     const TClock::time_point Injected = TClock::now();
-    const auto [LastX, LastY] = Positions.back();
+    const auto [LastX, LastY] = Flood.Positions.back();
     while (!(Server.PixelAt(LastX, LastY) == clWhite)) {
         if (MillisecondsSince(Injected) > 60'000) {
             throw std::runtime_error(std::string(Contender.Name) + " never drew the last motion");
@@ -173,18 +150,14 @@ TRace Race(TXServer& Server, const TContender& Contender, bool MeasureIdle) {
 
     // The spots visited once make the sample.
     const std::vector<TColor> Screen = Server.Screen();
-    for (std::size_t I = Repeated; I < Spots.size(); ++I) {
-        const auto [X, Y] = Spots[I];
+    for (std::size_t I = Flood.Repeated; I < Flood.Spots.size(); ++I) {
+        const auto [X, Y] = Flood.Spots[I];
         ++Figures.Sampled;
         Figures.Drawn += Screen[static_cast<std::size_t>(Y * RaceWidth + X)] == clWhite;
     }
 
     if (MeasureIdle) {
-        const TProcessStats IdleFrom = ReadProcessStats(Pid);
-        std::this_thread::sleep_for(IdleTime);
-        const TProcessStats IdleTo = ReadProcessStats(Pid);
-        Figures.IdleCpuMs = (IdleTo.RunSeconds - IdleFrom.RunSeconds) * 1e3;
-        Figures.IdleContextSwitches = IdleTo.ContextSwitches - IdleFrom.ContextSwitches;
+        Figures.Idle = IdleCost(Pid, IdleTime);
     }
     return Figures;
 }
@@ -204,8 +177,7 @@ std::pair<TRace, TRace> MeasureRaces(TXServer& Server, const TContender& Floor,
             Figures[Which].Drawn += One.Drawn;
             Figures[Which].Sampled += One.Sampled;
             Figures[Which].PeakRssMiB = std::max(Figures[Which].PeakRssMiB, One.PeakRssMiB);
-            Figures[Which].IdleCpuMs = One.IdleCpuMs;
-            Figures[Which].IdleContextSwitches = One.IdleContextSwitches;
+            Figures[Which].Idle = One.Idle;
         }
     }
     for (int Which = 0; Which < 2; ++Which) {
@@ -278,10 +250,11 @@ void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string
     PrintRow("RSS at the first frame, " + LargeSize + OfStarts, "MiB", Floor.LargeStart.RssMiB,
              Pimzel.LargeStart.RssMiB, ("≤ 2× floor, as at " + RaceSize).c_str());
     PrintRow("peak RSS after the flood", "MiB", Floor.Race.PeakRssMiB, Pimzel.Race.PeakRssMiB, "");
-    PrintRow(Idle + "CPU time, all threads", "ms", Floor.Race.IdleCpuMs, Pimzel.Race.IdleCpuMs,
+    PrintRow(Idle + "CPU time, all threads", "ms", Floor.Race.Idle.CpuMs, Pimzel.Race.Idle.CpuMs,
              "0");
-    PrintRow(Idle + "context switches, all threads", std::to_string(Floor.Race.IdleContextSwitches),
-             std::to_string(Pimzel.Race.IdleContextSwitches), "", "0");
+    PrintRow(Idle + "context switches, all threads",
+             std::to_string(Floor.Race.Idle.ContextSwitches),
+             std::to_string(Pimzel.Race.Idle.ContextSwitches), "", "0");
 }
 
 void RunSoak(TXServer& Server, const std::string& Program, int SoakMotions, int PressesPerButton) {

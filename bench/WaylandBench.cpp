@@ -34,8 +34,7 @@ struct TFigures {
     int Sampled = 0;
     double StartMs = 0;
     double RssMiB = 0;
-    double IdleCpuMs = 0;
-    long IdleWakeups = 0;
+    TIdleCost Idle;
 };
 
 class TRun {
@@ -73,12 +72,8 @@ double StartMilliseconds(TXServer& Server, TWaylandCompositor& Compositor,
         }
         const TClock::time_point Exec = TClock::now();
         TRun Run(Compositor, Contender);
-        while (!ShowsBackground(Server)) {
-            if (!Run.Process().Running() || MillisecondsSince(Exec) > 10'000) {
-                throw std::runtime_error(std::string(Contender.Name) + " did not show");
-            }
-        }
-        Times.push_back(MillisecondsSince(Exec));
+        Times.push_back(MillisecondsToFirstFrame(Contender, Run.Process(), Exec,
+                                                 [&] { return ShowsBackground(Server); }));
     }
     std::sort(Times.begin(), Times.end());
     return Times[Times.size() / 2];
@@ -101,7 +96,7 @@ TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TConten
     Figures.RssMiB = ReadProcessStats(Pid).RssMiB;
     // Let the start settle so its work is not counted as the flood's.
     std::this_thread::sleep_for(500ms);
-    const double Before = CpuSeconds(Pid);
+    const double Before = ReadProcessStats(Pid).RunSeconds;
     Server.Flood(Flood.Positions);
     const TClock::time_point Injected = TClock::now();
     const auto [LastX, LastY] = Flood.Positions.back();
@@ -115,7 +110,7 @@ TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TConten
         }
     }
     Figures.LagMs = MillisecondsSince(Injected);
-    Figures.CpuPerMotionUs = (CpuSeconds(Pid) - Before) * 1e6 / Motions;
+    Figures.CpuPerMotionUs = (ReadProcessStats(Pid).RunSeconds - Before) * 1e6 / Motions;
 
     const std::vector<TColor> Screen = Server.Screen();
     for (std::size_t I = Flood.Repeated; I < Flood.Spots.size(); ++I) {
@@ -125,11 +120,7 @@ TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TConten
     }
 
     std::this_thread::sleep_for(500ms);
-    const double IdleFrom = CpuSeconds(Pid);
-    const long SwitchesFrom = ContextSwitches(Pid);
-    std::this_thread::sleep_for(IdleTime);
-    Figures.IdleCpuMs = (CpuSeconds(Pid) - IdleFrom) * 1e3;
-    Figures.IdleWakeups = ContextSwitches(Pid) - SwitchesFrom;
+    Figures.Idle = IdleCost(Pid, IdleTime);
     return Figures;
 }
 
@@ -143,9 +134,9 @@ void PrintRace(const TFigures& Floor, const TFigures& Pimzel) {
              100.0 * Pimzel.Drawn / Pimzel.Sampled, "100 %");
     PrintRow("exec to full-screen frame (ms)", Floor.StartMs, Pimzel.StartMs, "<= floor + 10 ms");
     PrintRow("RSS at the first frame (MiB)", Floor.RssMiB, Pimzel.RssMiB, "<= 2x floor");
-    PrintRow("idle CPU over 5 s (ms)", Floor.IdleCpuMs, Pimzel.IdleCpuMs, "0");
-    PrintRow("idle wakeups over 5 s", static_cast<double>(Floor.IdleWakeups),
-             static_cast<double>(Pimzel.IdleWakeups), "0");
+    PrintRow("idle CPU over 5 s (ms)", Floor.Idle.CpuMs, Pimzel.Idle.CpuMs, "0");
+    PrintRow("idle wakeups over 5 s", static_cast<double>(Floor.Idle.ContextSwitches),
+             static_cast<double>(Pimzel.Idle.ContextSwitches), "0");
 }
 
 // The nested weston drops a client whose queue of events outgrows its buffer for it, as can

@@ -174,8 +174,7 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     if (Box.IsEmpty() || Visible.IsEmpty()) {
         return;
     }
-    if (Box.Width() != FShapeWidth || Box.Height() != FShapeHeight ||
-        PenWidth != FShapePenWidth) {
+    if (Box.Width() != FShapeWidth || Box.Height() != FShapeHeight || PenWidth != FShapePenWidth) {
         ComputeShape(Box.Width(), Box.Height(), PenWidth);
     }
     const TShape Shape{FShapeWidth, FShapeHeight, Pen.Color, Brush.Color, FPenShape, FBrushShape};

@@ -137,9 +137,10 @@ TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
     EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
 }
 
-// Far more motions piled up than SDL's own queue holds (65,535), as when the program could not
-// run for a while: the last still arrives.
-TEST(Trail, AFloodBeyondSdlsQueueLosesNothing) {
+// Far more motions than any mouse makes pile up in the server while the program cannot run (as
+// on a machine that stalls it): the last still arrives. Drawing them all takes as long as the
+// machine's load makes it, so the wait lasts while the program works, not for a fixed time.
+TEST(Trail, ABacklogPiledUpWhileStoppedArrivesWhole) {
     TXServer Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     TPimzel Pimzel(Server);
@@ -151,7 +152,8 @@ TEST(Trail, AFloodBeyondSdlsQueueLosesNothing) {
     Server.MoveTo(600, 400, false);
     XSync(Server.Connection(), False);
     kill(Pimzel.Process().Pid(), SIGCONT);
-    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(600, 400) == clWhite; }, 30s));
+    EXPECT_TRUE(WaitWhileWorking(Pimzel.Process().Pid(),
+                                 [&] { return Server.PixelAt(600, 400) == clWhite; }));
 }
 
 TEST(Repaint, UncoveringErasesTheCirclesThere) {

@@ -32,6 +32,27 @@ bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds T
     return true;
 }
 
+bool WaitWhileWorking(pid_t Pid, const std::function<bool()>& Condition,
+                      std::chrono::milliseconds Quiet) {
+    // Below ctest's timeout, so that a program busy for ever fails here with a message.
+    constexpr auto Longest = 4min;
+    const auto Start = std::chrono::steady_clock::now();
+    auto WorkedAt = Start;
+    double RunSeconds = ReadProcessStats(Pid).RunSeconds;
+    while (!Condition()) {
+        const auto Now = std::chrono::steady_clock::now();
+        if (const double Ran = ReadProcessStats(Pid).RunSeconds; Ran > RunSeconds) {
+            RunSeconds = Ran;
+            WorkedAt = Now;
+        }
+        if (Now - WorkedAt > Quiet || Now - Start > Longest) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 std::string PimzelExecutable() {
     return PIMZEL_EXECUTABLE;
 }
