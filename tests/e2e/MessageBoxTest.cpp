@@ -105,7 +105,8 @@ TEST_P(ExitHint, AnEscapeHeldDownShowsOneBox) {
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(BoxShown()) << "the repeats opened the box again";
     Server.KeyState("Escape", false);
-    // A release and a press in the same instant look to SDL like the key's own auto-repeat.
+    // Without detectable auto-repeat a release and a press in the same millisecond are how X
+    // reports a held key's repeat; a user's fresh press never comes that fast.
     std::this_thread::sleep_for(100ms);
 
     Server.Key("Escape");
