@@ -255,3 +255,7 @@ TMessageBoxResult TWaylandWindowSystem::ShowMessageBox(TNativeWindow* Owner, std
 std::unique_ptr<TWindowSystem> OpenWaylandWindowSystem() {
     return std::make_unique<TWaylandWindowSystem>();
 }
+
+TWindowSystem* PimzelOpenWaylandWindowSystemV1() {
+    return OpenWaylandWindowSystem().release();
+}
