@@ -37,6 +37,7 @@ void DispatchToForm(TCustomForm& Form, const TWindowEvent& Event) {
         break;
     case TWindowEventKind::KeyUp:
     case TWindowEventKind::Quit:
+    case TWindowEventKind::Shown:
         break;
     }
 }
@@ -98,7 +99,6 @@ void TApplication::Run() {
         return;
     }
     FMainForm->Show();
-    StartSoundService();
     while (!FTerminated) {
         if (HandleEventBatch() < BatchSize && !FTerminated) {
             FWindowSystem->Wait();
@@ -139,6 +139,11 @@ void TApplication::Dispatch(const TWindowEvent& Event) {
     if (Event.Kind == TWindowEventKind::Quit) {
         FMainForm->Close();
         return;
+    }
+    // The sound libraries are loaded once the first frame is on the screen, not while it is
+    // still being put there.
+    if (Event.Kind == TWindowEventKind::Shown && FWindows.Find(Event.Window) == FMainForm) {
+        StartSoundService();
     }
     if (TCustomForm* Form = FWindows.Find(Event.Window)) {
         Guard(Form, [&] { DispatchToForm(*Form, Event); });

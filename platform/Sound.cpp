@@ -1,12 +1,10 @@
 #include "platform/Sound.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +16,7 @@
 #include <thread>
 
 #include "platform/BuiltInSounds.h"
+#include "platform/Modules.h"
 #include "platform/SoundNames.h"
 #include "platform/sound/SoundDevice.h"
 
@@ -107,26 +106,10 @@ private:
     std::vector<TEntry> FEntries; // the most recently used last
 };
 
-std::string ExecutableDir() {
-    std::array<char, 4096> Path{};
-    const ssize_t Length = readlink("/proc/self/exe", Path.data(), Path.size());
-    if (Length <= 0 || static_cast<std::size_t>(Length) >= Path.size()) {
-        return {};
-    }
-    const std::string_view Exe(Path.data(), static_cast<std::size_t>(Length));
-    return std::string(Exe.substr(0, Exe.rfind('/') + 1));
-}
-
-// The sound libraries, loaded only now. The module stays loaded until the process ends: the
-// libraries it pulls in keep threads and exit handlers that must not lose their code.
+// The sound libraries, loaded only now.
 std::unique_ptr<ISoundDevice> LoadSoundDevice() {
-    const std::string Path = ExecutableDir() + ModuleName;
-    void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (Module == nullptr) {
-        return nullptr;
-    }
-    const auto Create = reinterpret_cast<decltype(&PimzelCreateSoundDevice)>(
-        dlsym(Module, CreateSoundDeviceSymbol));
+    const auto Create =
+        FindModuleEntry<decltype(PimzelCreateSoundDeviceV1)>(ModuleName, CreateSoundDeviceSymbol);
     return std::unique_ptr<ISoundDevice>(Create != nullptr ? Create() : nullptr);
 }
 

@@ -23,6 +23,7 @@ enum class TWindowEventKind : std::uint8_t {
     KeyUp,
     Close, // the user asked the window to close (the window manager's close command)
     Quit,  // the session asks the program to end (SIGTERM, SIGINT)
+    Shown, // the window is on the screen: the window system has answered its showing
 };
 
 // What the window system reports, in the layer's own terms. Input (the pointer and the keys)
@@ -39,7 +40,8 @@ struct TWindowEvent {
     bool Repeat = false; // a key held down repeats
 
     constexpr bool IsInput() const {
-        return Kind != TWindowEventKind::Close && Kind != TWindowEventKind::Quit;
+        return Kind != TWindowEventKind::Close && Kind != TWindowEventKind::Quit &&
+               Kind != TWindowEventKind::Shown;
     }
 };
 

@@ -1,8 +1,10 @@
 #include "platform/WindowSystem.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "platform/Modules.h"
 #include "platform/PlatformError.h"
 #include "platform/wayland/Backend.h"
 #include "platform/x11/Backend.h"
@@ -14,6 +16,17 @@ std::string_view Variable(const char* Name) {
     return Value != nullptr ? Value : "";
 }
 
+// The Wayland backend's libraries are loaded only where it is chosen.
+std::unique_ptr<TWindowSystem> OpenWaylandModule() {
+    const auto Open = FindModuleEntry<decltype(PimzelOpenWaylandWindowSystemV1)>(
+        WaylandModuleName, OpenWaylandWindowSystemSymbol);
+    if (Open == nullptr) {
+        throw EPlatformError(std::string("cannot load the Wayland backend: ") + WaylandModuleName +
+                             " beside the program is missing, broken or from another version");
+    }
+    return std::unique_ptr<TWindowSystem>(Open());
+}
+
 } // namespace
 
 // The one place a backend is picked. X11 wherever there is an X display (on a Wayland desktop,
@@ -23,7 +36,7 @@ std::unique_ptr<TWindowSystem> OpenWindowSystem() {
     const std::string_view Display = Variable("DISPLAY");
     const std::string_view Backend = Variable("PIMZEL_BACKEND");
     if (Backend == "wayland" || (Display.empty() && !Variable("WAYLAND_DISPLAY").empty())) {
-        return OpenWaylandWindowSystem();
+        return OpenWaylandModule();
     }
     if (!Backend.empty() && Backend != "x11") {
         throw EPlatformError("PIMZEL_BACKEND=" + std::string(Backend) +

@@ -47,6 +47,6 @@ private:
 
 } // namespace
 
-ISoundDevice* PimzelCreateSoundDevice() {
+ISoundDevice* PimzelCreateSoundDeviceV1() {
     return new (std::nothrow) TSoundDevice;
 }

@@ -26,6 +26,6 @@ public:
     virtual void Rest() = 0;
 };
 
-// The module's one entry point, looked up by this name.
-extern "C" ISoundDevice* PimzelCreateSoundDevice();
-inline constexpr const char* CreateSoundDeviceSymbol = "PimzelCreateSoundDevice";
+// The module's one entry point, looked up by this name; the number is its interface's version.
+extern "C" ISoundDevice* PimzelCreateSoundDeviceV1();
+inline constexpr const char* CreateSoundDeviceSymbol = "PimzelCreateSoundDeviceV1";

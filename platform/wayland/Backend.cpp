@@ -134,6 +134,12 @@ bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
             Close.Window = Window->Id();
             Push(Close);
         }
+        if (Window->TakeShown()) {
+            TWindowEvent Shown;
+            Shown.Kind = TWindowEventKind::Shown;
+            Shown.Window = Window->Id();
+            Push(Shown);
+        }
     }
     return Read;
 }
@@ -200,6 +206,7 @@ void TWaylandWindowSystem::BoxInput(wl_surface* Surface, const TWindowEvent& Eve
         break;
     case TWindowEventKind::Close:
     case TWindowEventKind::Quit:
+    case TWindowEventKind::Shown:
         return;
     }
     if (FBoxInput->ButtonLooksPressed() != LookedPressed) {
@@ -254,4 +261,8 @@ TMessageBoxResult TWaylandWindowSystem::ShowMessageBox(TNativeWindow* Owner, std
 
 std::unique_ptr<TWindowSystem> OpenWaylandWindowSystem() {
     return std::make_unique<TWaylandWindowSystem>();
+}
+
+TWindowSystem* PimzelOpenWaylandWindowSystemV1() {
+    return OpenWaylandWindowSystem().release();
 }

@@ -131,6 +131,10 @@ bool TWaylandWindow::TakeCloseRequest() {
     return std::exchange(FCloseRequested, false);
 }
 
+bool TWaylandWindow::TakeShown() {
+    return std::exchange(FShownUnreported, false);
+}
+
 void TWaylandWindow::Show() {
     // The first commit has no buffer: the compositor answers with the size it gives the window.
     wl_surface_commit(FSurface);
@@ -142,6 +146,7 @@ void TWaylandWindow::Show() {
     }
     Present();
     FConnection.Flush();
+    FShownUnreported = true;
 }
 
 void TWaylandWindow::Configure(std::uint32_t Serial) {

@@ -41,6 +41,8 @@ public:
     double ScaleFactor() const;
     // The user asked the window to close (the compositor's close).
     bool TakeCloseRequest();
+    // True once, after Show has put the first frame on the surface.
+    bool TakeShown();
 
 private:
     static const wl_surface_listener SurfaceListener;
@@ -83,6 +85,7 @@ private:
     int FPendingHeight = 0;
     bool FConfigured = false;
     bool FCloseRequested = false;
+    bool FShownUnreported = false;
     // The scale as the compositor prefers it, in 120ths, or the integer scale of the outputs the
     // surface is on.
     std::uint32_t FScale120 = 0;

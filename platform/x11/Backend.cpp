@@ -1,6 +1,7 @@
 #include "platform/x11/Backend.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Modules.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/EventLoop.h"
 #include "platform/x11/MainWindow.h"
@@ -29,13 +30,22 @@ private:
     TX11EventLoop FEvents;
 };
 
-// The box shows no icon, for an error neither: its text says what happened.
+// The box shows no icon, for an error neither: its text says what happened. Its module, with the
+// fonts, is loaded on the first box; without it the text goes to stderr, as where no font opens.
 TMessageBoxResult TX11WindowSystem::ShowMessageBox(TNativeWindow* Owner, std::string_view Text,
                                                    std::string_view Caption, int Flags) {
     static_cast<void>(Flags);
+    static const auto RunBox = FindModuleEntry<decltype(PimzelRunX11MessageBoxV1)>(
+        MessageBoxModuleName, RunMessageBoxSymbol);
+    if (RunBox == nullptr) {
+        return WriteMessageToStderr(Text, Caption);
+    }
     const Window OwnerHandle = Owner != nullptr ? static_cast<Window>(Owner->Id()) : None;
-    return RunMessageBox(FConnection, OwnerHandle, Text, Caption, FEvents.QuitFd(),
-                         [this](XEvent& Event) { FEvents.HandleWhileModal(Event); });
+    TMessageBoxResult Result{};
+    RunBox(
+        FConnection, OwnerHandle, Text, Caption, FEvents.QuitFd(),
+        [this](XEvent& Event) { FEvents.HandleWhileModal(Event); }, Result);
+    return Result;
 }
 
 } // namespace

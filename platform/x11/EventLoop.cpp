@@ -165,6 +165,9 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
     case MapNotify:
         if (TX11Window* Target = Find(Event.xmap.window)) {
             Target->Mapped();
+            Out = {.Kind = TWindowEventKind::Shown,
+                   .Window = static_cast<TWindowId>(Event.xmap.window)};
+            return true;
         }
         return false;
     case ConfigureNotify:

@@ -524,3 +524,10 @@ TMessageBoxResult RunMessageBox(const TX11Connection& Connection, Window Owner,
     XftFontClose(Server, Face);
     return Result;
 }
+
+void PimzelRunX11MessageBoxV1(const TX11Connection& Connection, Window Owner, std::string_view Text,
+                              std::string_view Caption, int InterruptFd,
+                              const std::function<void(XEvent&)>& Forward,
+                              TMessageBoxResult& Result) {
+    Result = RunMessageBox(Connection, Owner, Text, Caption, InterruptFd, Forward);
+}

@@ -15,3 +15,14 @@
 TMessageBoxResult RunMessageBox(const TX11Connection& Connection, Window Owner,
                                 std::string_view Text, std::string_view Caption, int InterruptFd,
                                 const std::function<void(XEvent&)>& Forward);
+
+// The box's module (its fonts are loaded with it, on the first box) and its one entry point, by
+// this name (the number is the interface's version): RunMessageBox, its result in Result (C
+// linkage returns no C++ type).
+inline constexpr const char* MessageBoxModuleName = "pimzel-x11-box.so";
+inline constexpr const char* RunMessageBoxSymbol = "PimzelRunX11MessageBoxV1";
+extern "C" void PimzelRunX11MessageBoxV1(const TX11Connection& Connection, Window Owner,
+                                         std::string_view Text, std::string_view Caption,
+                                         int InterruptFd,
+                                         const std::function<void(XEvent&)>& Forward,
+                                         TMessageBoxResult& Result);

@@ -58,9 +58,11 @@ TEST_P(BadInput, NeverStopsTheProgram) {
     const TTempDir Folder;
     const fs::path Program = Folder.Path() / "pimzel";
     fs::copy_file(PimzelExecutable(), Program);
-    // The sound module goes with the program, which finds it beside itself.
-    const fs::path SoundModule = fs::path(PimzelExecutable()).replace_filename("pimzel-sound.so");
-    fs::copy_file(SoundModule, Folder.Path() / SoundModule.filename());
+    // Its modules go with the program, which finds them beside itself.
+    for (const char* Module : {"pimzel-sound.so", "pimzel-x11-box.so", "pimzel-wayland.so"}) {
+        fs::copy_file(fs::path(PimzelExecutable()).replace_filename(Module),
+                      Folder.Path() / Module);
+    }
     GetParam().Prepare(Folder);
     const fs::path Audio = Folder.Path() / "audio.raw";
 

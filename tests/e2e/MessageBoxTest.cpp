@@ -1,10 +1,12 @@
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "XSession.h"
 #include "platform/MessageBoxLayout.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -124,6 +126,28 @@ TEST_P(ExitHint, AnAltLetGoWhileTheBoxIsUpLeavesF4AloneHarmless) {
     ASSERT_TRUE(WaitFor([&] { return !BoxShown(); }));
     Server.Key("F4");
     EXPECT_FALSE(Pimzel.Process().WaitForExit(1s).has_value()) << "F4 alone ended the program";
+}
+
+// The box's module opens on the first box; a program without it says the text on stderr.
+TEST(ExitHintWithoutItsModule, GoesToStderrAndTheProgramGoesOn) {
+    const TTempDir Folder;
+    const std::filesystem::path Program = Folder.Path() / "pimzel";
+    std::filesystem::copy_file(PimzelExecutable(), Program);
+    TXServer Server;
+    TPimzel Pimzel(Server, {}, Program.string());
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+
+    Server.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] {
+        return Pimzel.Log().find("Pimzel V0.01 Beta: Sie können das Programm nur mit Alt-F4 "
+                                 "beenden") != std::string::npos;
+    })) << Pimzel.Log();
+    Server.MoveTo(CoveredX, CoveredY);
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(CoveredX, CoveredY) == clWhite; }));
+    EXPECT_FALSE(Server.FindWindow("Pimzel V0.01 Beta").has_value());
+
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 0) << Pimzel.Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, ExitHint, testing::Values(false, true),

@@ -27,9 +27,9 @@ grep -qw fonts-dejavu-core <<<"$recommends" ||
     fail "Recommends lacks fonts-dejavu-core: $recommends"
 depends_on libsdl2-2.0-0 || fail "Depends lacks libsdl2-2.0-0"
 dpkg-deb -x "$DEB" "$scratch/root"
-# The program and its sound module name their libraries themselves; those they load in turn are
-# their packages' to depend on.
-for binary in pimzel pimzel-sound.so; do
+# The program and its modules name their libraries themselves; those they load in turn are their
+# packages' to depend on.
+for binary in pimzel pimzel-sound.so pimzel-wayland.so pimzel-x11-box.so; do
     path=$scratch/root/usr/lib/pimzel/$binary
     libraries=$(readelf -d "$path" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     [ -n "$libraries" ] || fail "the packed $binary names no libraries"
