@@ -3,16 +3,22 @@
 // first frame on two screen sizes, and what each costs while nothing happens. Then Pimzel alone
 // through a long soak. Prints tables; asserts nothing.
 //   ScreenBench [PROGRAM]   PROGRAM: the Pimzel executable to measure, the build's by default
+
+// gtest comes before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "bench/Race.h"
+#include "tests/TempDir.h"
 #include "tests/e2e/Soak.h"
 #include "tests/e2e/XSession.h"
 
@@ -219,6 +225,31 @@ struct TFigures {
     TRace Race;
     TStart Start;
     TStart LargeStart;
+    // Pimzel without its sound module: the memory of the first frame alone, since the sound
+    // worker starts loading the module the moment the window is on screen, while it is measured.
+    TStart QuietStart;
+    TStart QuietLargeStart;
+};
+
+// A copy of the program with its modules but the sound module, in a folder of its own.
+class TQuietCopy {
+public:
+    explicit TQuietCopy(const std::filesystem::path& Program) {
+        for (const auto& Entry : std::filesystem::directory_iterator(Program.parent_path())) {
+            const std::string Name = Entry.path().filename().string();
+            if (Name == Program.filename() ||
+                (Name.starts_with("pimzel-") && Name.ends_with(".so") &&
+                 Name != "pimzel-sound.so")) {
+                std::filesystem::copy_file(Entry.path(), FFolder.Path() / Name);
+            }
+        }
+    }
+    std::string Program(const std::filesystem::path& Original) const {
+        return (FFolder.Path() / Original.filename()).string();
+    }
+
+private:
+    TTempDir FFolder;
 };
 
 void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string& Program) {
@@ -249,6 +280,11 @@ void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string
              Pimzel.Start.RssMiB, "≤ 2× floor");
     PrintRow("RSS at the first frame, " + LargeSize + OfStarts, "MiB", Floor.LargeStart.RssMiB,
              Pimzel.LargeStart.RssMiB, ("≤ 2× floor, as at " + RaceSize).c_str());
+    const std::string Quiet = "RSS at the first frame, without the sound module, ";
+    PrintRow(Quiet + RaceSize + OfStarts, "MiB", Floor.Start.RssMiB, Pimzel.QuietStart.RssMiB,
+             "≤ 2× floor");
+    PrintRow(Quiet + LargeSize + OfStarts, "MiB", Floor.LargeStart.RssMiB,
+             Pimzel.QuietLargeStart.RssMiB, ("≤ 2× floor, as at " + RaceSize).c_str());
     PrintRow("peak RSS after the flood", "MiB", Floor.Race.PeakRssMiB, Pimzel.Race.PeakRssMiB, "");
     PrintRow(Idle + "CPU time, all threads", "ms", Floor.Race.Idle.CpuMs, Pimzel.Race.Idle.CpuMs,
              "0");
@@ -289,15 +325,20 @@ int main(int Count, char** Arguments) {
         const std::string Program = Count > 1 ? Arguments[1] : PimzelExecutable();
         const TContender Floor{"floor", FLOOR_EXECUTABLE};
         const TContender Pimzel{"pimzel", Program};
+        const TQuietCopy QuietCopy(Program);
+        const std::string QuietProgram = QuietCopy.Program(Program);
+        const TContender Quiet{"pimzel without sound", QuietProgram};
         TFigures FloorFigures;
         TFigures PimzelFigures;
         {
             TXServer Large(LargeWidth, LargeHeight);
             std::tie(FloorFigures.LargeStart, PimzelFigures.LargeStart) =
                 MeasureStarts(Large, Floor, Pimzel);
+            PimzelFigures.QuietLargeStart = MeasureStarts(Large, Floor, Quiet).second;
         }
         TXServer Server(RaceWidth, RaceHeight);
         std::tie(FloorFigures.Start, PimzelFigures.Start) = MeasureStarts(Server, Floor, Pimzel);
+        PimzelFigures.QuietStart = MeasureStarts(Server, Floor, Quiet).second;
         std::tie(FloorFigures.Race, PimzelFigures.Race) = MeasureRaces(Server, Floor, Pimzel);
         PrintTable(FloorFigures, PimzelFigures, Program);
         std::fflush(stdout);
