@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "platform/ToneWave.h"
 #include "src/Unit1.h"
+#include "tests/ToneAnalysis.h"
 #include "tests/e2e/XSession.h"
 
 namespace fs = std::filesystem;
@@ -28,13 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The format of the recording of the sound server's output.
-constexpr int SampleRate = 48000;
-constexpr int BytesPerFrame = 4; // 16-bit stereo
-// Tones are told apart window by window, 20 ms each.
-constexpr std::size_t WindowFrames = SampleRate / 50;
-constexpr double WindowSeconds = static_cast<double>(WindowFrames) / SampleRate;
-constexpr double SilentPower = 1e5;
 constexpr auto Deadline = 10s;
 
 // The sounds the tests play: a tone of its own for each, 0.3 s long.
@@ -44,83 +37,9 @@ constexpr int MiddleTone = 990;
 constexpr int ThemeBellTone = 550;
 constexpr int BuiltInTone = 880; // what the service plays when there is not even a theme bell
 constexpr double ToneSeconds = 0.3;
-// The pitches of the sounds played for the well-known Windows media names.
-constexpr int ChimeNotes[] = {1319, 1047, 1175, 784};
-constexpr int FanfareNotes[] = {392, 523};
-constexpr int BellNote = 1568;
 constexpr int Tones[] = {LeftTone,      RightTone,       MiddleTone,      ThemeBellTone,
                          BuiltInTone,   ChimeNotes[0],   ChimeNotes[1],   ChimeNotes[2],
                          ChimeNotes[3], FanfareNotes[0], FanfareNotes[1], BellNote};
-
-struct TTone {
-    int Frequency;
-    double Seconds;
-};
-
-double Power(std::span<const std::int16_t> Samples, double Frequency) {
-    const double Coefficient = 2 * std::cos(2 * std::numbers::pi * Frequency / SampleRate);
-    double Previous = 0;
-    double BeforePrevious = 0;
-    for (const std::int16_t Sample : Samples) {
-        const double Current = Sample + Coefficient * Previous - BeforePrevious;
-        BeforePrevious = Previous;
-        Previous = Current;
-    }
-    return Previous * Previous + BeforePrevious * BeforePrevious -
-           Coefficient * Previous * BeforePrevious;
-}
-
-// The strongest of the known tones in a window, or 0 for silence.
-int ToneOf(std::span<const std::int16_t> Window) {
-    double Energy = 0;
-    for (const std::int16_t Sample : Window) {
-        Energy += static_cast<double>(Sample) * Sample;
-    }
-    if (Energy / static_cast<double>(Window.size()) < SilentPower) {
-        return 0;
-    }
-    int Strongest = 0;
-    double StrongestPower = 0;
-    for (const int Tone : Tones) {
-        if (const double TonePower = Power(Window, Tone); TonePower > StrongestPower) {
-            Strongest = Tone;
-            StrongestPower = TonePower;
-        }
-    }
-    return Strongest;
-}
-
-// The tones heard, in order, with their lengths; single windows where one tone gives way to
-// the next are left out.
-std::vector<TTone> TonesIn(std::span<const std::int16_t> Samples) {
-    std::vector<TTone> Heard;
-    int Current = 0;
-    std::size_t Windows = 0;
-    const auto Close = [&] {
-        if (Current != 0 && Windows > 1) {
-            Heard.push_back({Current, static_cast<double>(Windows) * WindowSeconds});
-        }
-    };
-    for (std::size_t Start = 0; Start + WindowFrames <= Samples.size(); Start += WindowFrames) {
-        const int Tone = ToneOf(Samples.subspan(Start, WindowFrames));
-        if (Tone != Current) {
-            Close();
-            Current = Tone;
-            Windows = 0;
-        }
-        ++Windows;
-    }
-    Close();
-    return Heard;
-}
-
-std::vector<int> FrequenciesIn(std::span<const std::int16_t> Samples) {
-    std::vector<int> Frequencies;
-    for (const TTone& Tone : TonesIn(Samples)) {
-        Frequencies.push_back(Tone.Frequency);
-    }
-    return Frequencies;
-}
 
 void WriteFile(const fs::path& Path, const std::vector<std::uint8_t>& Bytes) {
     fs::create_directories(Path.parent_path());
@@ -199,7 +118,7 @@ protected:
         void AwaitTone(int Frequency) const {
             const auto Until = std::chrono::steady_clock::now() + Deadline;
             while (std::chrono::steady_clock::now() < Until) {
-                for (const TTone& Tone : TonesIn(Recorded())) {
+                for (const TTone& Tone : TonesIn(Recorded(), Tones)) {
                     if (Tone.Frequency == Frequency) {
                         return;
                     }
@@ -216,16 +135,7 @@ protected:
         }
 
     private:
-        std::vector<std::int16_t> Recorded() const {
-            std::ifstream File(Output(), std::ios::binary);
-            File.seekg(static_cast<std::streamoff>(FStart));
-            std::vector<std::int16_t> Left;
-            std::int16_t Frame[2];
-            while (File.read(reinterpret_cast<char*>(Frame), sizeof(Frame))) {
-                Left.push_back(Frame[0]);
-            }
-            return Left;
-        }
+        std::vector<std::int16_t> Recorded() const { return LeftChannel(Output(), FStart); }
 
         std::uintmax_t FStart;
     };
@@ -234,7 +144,7 @@ protected:
     static constexpr double Listen = ToneSeconds + 0.2;
 
     static std::vector<int> PlayedBy(const char* Name) {
-        return FrequenciesIn(Recorded(Name, Listen));
+        return FrequenciesIn(Recorded(Name, Listen), Tones);
     }
 
     static std::vector<std::int16_t> Recorded(const char* Name, double Seconds) {
@@ -265,7 +175,7 @@ TEST_F(Sound, EachButtonPlaysItsOwnSoundAndFurtherButtonsNone) {
         SCOPED_TRACE(testing::Message() << "button " << int{Case.Button});
         const TRecording Recording;
         Form.FormMouseDown(&Form, Case.Button, {}, 10, 10);
-        const std::vector<TTone> Heard = TonesIn(Recording.Await(Listen));
+        const std::vector<TTone> Heard = TonesIn(Recording.Await(Listen), Tones);
         ASSERT_EQ(Heard.size(), Case.Expected.size());
         if (!Heard.empty()) {
             EXPECT_EQ(Heard[0].Frequency, Case.Expected[0]);
@@ -279,7 +189,7 @@ TEST_F(Sound, APressCutsOffTheSoundPlaying) {
     sndPlaySoundA((Dir / "left.wav").c_str(), SND_ASYNC);
     Recording.AwaitTone(LeftTone);
     sndPlaySoundA((Dir / "right.wav").c_str(), SND_ASYNC);
-    const std::vector<TTone> Heard = TonesIn(Recording.Await(2 * Listen));
+    const std::vector<TTone> Heard = TonesIn(Recording.Await(2 * Listen), Tones);
     ASSERT_EQ(Heard.size(), 2U);
     EXPECT_EQ(Heard[0].Frequency, LeftTone);
     EXPECT_LT(Heard[0].Seconds, ToneSeconds - 0.1);
@@ -316,7 +226,7 @@ TEST_F(Sound, AFilePlaysAtItsOwnRate) {
     Patch(28, SampleRate / 2 * BytesPerFrame); // bytes a second
     const fs::path Slow = Dir / "slow.wav";
     WriteFile(Slow, Wave);
-    const std::vector<TTone> Heard = TonesIn(Recorded(Slow.c_str(), 2 * ToneSeconds + 0.3));
+    const std::vector<TTone> Heard = TonesIn(Recorded(Slow.c_str(), 2 * ToneSeconds + 0.3), Tones);
     ASSERT_EQ(Heard.size(), 1U);
     EXPECT_EQ(Heard[0].Frequency, RightTone);
     EXPECT_NEAR(Heard[0].Seconds, 2 * ToneSeconds, 0.05);
@@ -365,19 +275,20 @@ TEST_F(Sound, TheDefaultNamesPlayThreeDifferentBuiltInSounds) {
         return Sum;
     };
 
-    EXPECT_EQ(FrequenciesIn(Recorded("c:\\windows\\media\\chimes.wav", 1.2)),
+    EXPECT_EQ(FrequenciesIn(Recorded("c:\\windows\\media\\chimes.wav", 1.2), Tones),
               std::vector<int>(std::begin(ChimeNotes), std::end(ChimeNotes)));
 
-    const std::vector<TTone> Fanfare = TonesIn(Recorded("c:\\windows\\media\\tada.wav", 1.2));
+    const std::vector<TTone> Fanfare =
+        TonesIn(Recorded("c:\\windows\\media\\tada.wav", 1.2), Tones);
     ASSERT_EQ(Fanfare.size(), 2U);
     EXPECT_EQ(Fanfare[0].Frequency, FanfareNotes[0]);
     EXPECT_EQ(Fanfare[1].Frequency, FanfareNotes[1]);
     EXPECT_GT(Fanfare[1].Seconds, 3 * Fanfare[0].Seconds) << "short, then long";
 
     const std::vector<std::int16_t> Bell = Recorded("c:\\windows\\media\\ding.wav", 1.2);
-    EXPECT_EQ(FrequenciesIn(Bell), std::vector{BellNote});
+    EXPECT_EQ(FrequenciesIn(Bell, Tones), std::vector{BellNote});
     // Struck: loud at once, then dying away.
-    const std::vector<TTone> Heard = TonesIn(Bell);
+    const std::vector<TTone> Heard = TonesIn(Bell, Tones);
     ASSERT_FALSE(Heard.empty());
     std::size_t Onset = 0;
     while (Onset < Bell.size() && std::abs(int{Bell[Onset]}) < 1000) {

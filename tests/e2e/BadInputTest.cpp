@@ -56,13 +56,7 @@ class BadInput : public testing::TestWithParam<TCase> {};
 
 TEST_P(BadInput, NeverStopsTheProgram) {
     const TTempDir Folder;
-    const fs::path Program = Folder.Path() / "pimzel";
-    fs::copy_file(PimzelExecutable(), Program);
-    // Its modules go with the program, which finds them beside itself.
-    for (const char* Module : {"pimzel-sound.so", "pimzel-x11-box.so", "pimzel-wayland.so"}) {
-        fs::copy_file(fs::path(PimzelExecutable()).replace_filename(Module),
-                      Folder.Path() / Module);
-    }
+    const std::string Program = CopyPimzelTo(Folder.Path());
     GetParam().Prepare(Folder);
     const fs::path Audio = Folder.Path() / "audio.raw";
 
@@ -71,7 +65,7 @@ TEST_P(BadInput, NeverStopsTheProgram) {
     TPimzel Pimzel(
         Server,
         {{"SDL_AUDIODRIVER", GetParam().AudioDriver}, {"SDL_DISKAUDIOFILE", Audio.string()}},
-        Program.string());
+        Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 
     Server.MoveTo(200, 200);

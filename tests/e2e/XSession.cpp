@@ -57,6 +57,16 @@ std::string PimzelExecutable() {
     return PIMZEL_EXECUTABLE;
 }
 
+std::string CopyPimzelTo(const std::filesystem::path& Folder) {
+    const std::filesystem::path Program = PimzelExecutable();
+    std::filesystem::copy_file(Program, Folder / Program.filename());
+    // Its modules go with it: the program finds them beside itself.
+    for (const char* Module : {"pimzel-sound.so", "pimzel-x11-box.so", "pimzel-wayland.so"}) {
+        std::filesystem::copy_file(Program.parent_path() / Module, Folder / Module);
+    }
+    return (Folder / Program.filename()).string();
+}
+
 std::map<std::string, std::string> QuietSound() {
     return {{"PULSE_SERVER", "unix:/nonexistent/pimzel-test"}, {"SDL_AUDIODRIVER", "dummy"}};
 }

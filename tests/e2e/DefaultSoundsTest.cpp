@@ -1,0 +1,82 @@
+// What a new user hears: the program with no settings file, its output going to a file through
+// SDL's disk driver, plays a sound of its own for each button.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "XSession.h"
+#include "tests/TempDir.h"
+#include "tests/ToneAnalysis.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tones listened for: those of the built-in sounds.
+constexpr int BuiltInNotes[] = {ChimeNotes[0],   ChimeNotes[1],   ChimeNotes[2], ChimeNotes[3],
+                                FanfareNotes[0], FanfareNotes[1], BellNote};
+
+// Whether process Pid holds File open: the disk driver keeps it open for as long as the output is.
+bool HoldsOpen(pid_t Pid, const fs::path& File) {
+    struct stat Wanted {};
+    if (stat(File.c_str(), &Wanted) != 0) {
+        return false;
+    }
+    std::error_code Error;
+    for (fs::directory_iterator Entry("/proc/" + std::to_string(Pid) + "/fd", Error), End;
+         !Error && Entry != End; Entry.increment(Error)) {
+        struct stat Open {};
+        if (stat(Entry->path().c_str(), &Open) == 0 && Open.st_dev == Wanted.st_dev &&
+            Open.st_ino == Wanted.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(DefaultSounds, EachButtonPlaysASoundOfItsOwn) {
+    const TTempDir Folder;
+    const std::string Program = CopyPimzelTo(Folder.Path());
+    const fs::path Audio = Folder.Path() / "audio.raw";
+
+    TXServer Server;
+    TPimzel Pimzel(Server, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", Audio.string()}},
+                   Program);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+
+    const struct {
+        unsigned Button;
+        std::vector<int> Notes;
+    } Cases[] = {
+        {1, {std::begin(ChimeNotes), std::end(ChimeNotes)}},
+        {3, {std::begin(FanfareNotes), std::end(FanfareNotes)}},
+        {2, {BellNote}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "button " << Case.Button);
+        // The output opens the file afresh for each sound and closes it a little after the end.
+        fs::remove(Audio);
+        Server.Click(Case.Button);
+        std::vector<std::int16_t> Played;
+        const auto Over = [&] {
+            if (!fs::exists(Audio) || HoldsOpen(Pimzel.Process().Pid(), Audio)) {
+                return false;
+            }
+            Played = LeftChannel(Audio);
+            return std::ranges::any_of(Played, [](std::int16_t Sample) { return Sample != 0; });
+        };
+        ASSERT_TRUE(WaitFor(Over, 30s)) << "no sound played to its end";
+        EXPECT_EQ(FrequenciesIn(Played, BuiltInNotes), Case.Notes);
+    }
+
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 0) << Pimzel.Log();
+}
+
+} // namespace
