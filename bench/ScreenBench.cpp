@@ -234,22 +234,15 @@ struct TFigures {
 // A copy of the program with its modules but the sound module, in a folder of its own.
 class TQuietCopy {
 public:
-    explicit TQuietCopy(const std::filesystem::path& Program) {
-        for (const auto& Entry : std::filesystem::directory_iterator(Program.parent_path())) {
-            const std::string Name = Entry.path().filename().string();
-            if (Name == Program.filename() ||
-                (Name.starts_with("pimzel-") && Name.ends_with(".so") &&
-                 Name != "pimzel-sound.so")) {
-                std::filesystem::copy_file(Entry.path(), FFolder.Path() / Name);
-            }
-        }
+    explicit TQuietCopy(const std::string& Original)
+        : FProgram(CopyPimzelTo(FFolder.Path(), Original)) {
+        std::filesystem::remove(FFolder.Path() / "pimzel-sound.so");
     }
-    std::string Program(const std::filesystem::path& Original) const {
-        return (FFolder.Path() / Original.filename()).string();
-    }
+    const std::string& Program() const { return FProgram; }
 
 private:
     TTempDir FFolder;
+    std::string FProgram;
 };
 
 void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string& Program) {
@@ -326,8 +319,7 @@ int main(int Count, char** Arguments) {
         const TContender Floor{"floor", FLOOR_EXECUTABLE};
         const TContender Pimzel{"pimzel", Program};
         const TQuietCopy QuietCopy(Program);
-        const std::string QuietProgram = QuietCopy.Program(Program);
-        const TContender Quiet{"pimzel without sound", QuietProgram};
+        const TContender Quiet{"pimzel without sound", QuietCopy.Program()};
         TFigures FloorFigures;
         TFigures PimzelFigures;
         {

@@ -1,8 +1,5 @@
 #include "platform/Application.h"
 
-#include <unistd.h>
-
-#include <array>
 #include <utility>
 
 #include "platform/CommandLine.h"
@@ -152,11 +149,7 @@ void TApplication::Dispatch(const TWindowEvent& Event) {
 
 const std::string& TApplication::ExeName() const {
     if (FExeName.empty()) {
-        std::array<char, 4096> Path{};
-        const ssize_t Length = readlink("/proc/self/exe", Path.data(), Path.size());
-        if (Length > 0 && static_cast<std::size_t>(Length) < Path.size()) {
-            FExeName.assign(Path.data(), static_cast<std::size_t>(Length));
-        }
+        FExeName = ExecutablePath();
     }
     return FExeName;
 }

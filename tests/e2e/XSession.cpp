@@ -57,8 +57,8 @@ std::string PimzelExecutable() {
     return PIMZEL_EXECUTABLE;
 }
 
-std::string CopyPimzelTo(const std::filesystem::path& Folder) {
-    const std::filesystem::path Program = PimzelExecutable();
+std::string CopyPimzelTo(const std::filesystem::path& Folder,
+                         const std::filesystem::path& Program) {
     std::filesystem::copy_file(Program, Folder / Program.filename());
     // Its modules go with it: the program finds them beside itself.
     for (const char* Module : {"pimzel-sound.so", "pimzel-x11-box.so", "pimzel-wayland.so"}) {

@@ -110,9 +110,10 @@ TProcessStats ReadProcessStats(pid_t Pid);
 
 // The path of the program under test, set by the build.
 std::string PimzelExecutable();
-// Copies the program and the modules it loads from beside itself into Folder, and gives the
-// copy's path: a program that finds there only what a test puts beside it.
-std::string CopyPimzelTo(const std::filesystem::path& Folder);
+// Copies Program (the build's by default) and the modules it loads from beside itself into
+// Folder, and gives the copy's path: a program that finds there only what a test puts beside it.
+std::string CopyPimzelTo(const std::filesystem::path& Folder,
+                         const std::filesystem::path& Program = PimzelExecutable());
 
 // The environment that keeps the program under test off the desktop's own sound server: its
 // presses play on SDL's silent driver, or on the one a test names.
