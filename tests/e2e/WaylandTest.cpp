@@ -139,9 +139,13 @@ TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
             Positions.emplace_back(X, Y);
         }
     }
-    Server.Flood(Positions);
+    // At a fast mouse's rate: a flood at XTest's own pace can outrun what weston (libwayland-server
+    // 1.21) holds for a client while the machine's load keeps it from reading, and weston then
+    // drops the client.
+    Server.Trail(Positions, 1000);
     const auto [LastX, LastY] = Positions.back();
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 20s))
+        << "the program's stderr: " << Pimzel.Log() << "the compositor's log: " << Compositor.Log();
     const std::vector<TColor> Screen = Server.Screen();
     const auto At = [&](int X, int Y) {
         return Screen[static_cast<std::size_t>(Y * Server.Width() + X)];

@@ -295,6 +295,17 @@ void TXServer::Flood(const std::vector<std::pair<int, int>>& Positions) {
     XSync(FDisplay, False);
 }
 
+void TXServer::Trail(const std::vector<std::pair<int, int>>& Positions, int PerSecond) {
+    const auto Start = std::chrono::steady_clock::now();
+    const auto Interval = std::chrono::nanoseconds(1s) / PerSecond;
+    for (std::size_t I = 0; I < Positions.size(); ++I) {
+        std::this_thread::sleep_until(Start + static_cast<long>(I) * Interval);
+        XTestFakeMotionEvent(FDisplay, 0, Positions[I].first, Positions[I].second, CurrentTime);
+        XFlush(FDisplay);
+    }
+    XSync(FDisplay, False);
+}
+
 void TXServer::Button(unsigned Number, bool Press) {
     XTestFakeButtonEvent(FDisplay, Number, Press ? True : False, CurrentTime);
     XSync(FDisplay, False);

@@ -66,6 +66,8 @@ public:
     // Moves the pointer through Positions as fast as the server takes them, synchronised once at
     // the end.
     void Flood(const std::vector<std::pair<int, int>>& Positions);
+    // Moves the pointer through Positions at PerSecond motions a second, as a mouse would.
+    void Trail(const std::vector<std::pair<int, int>>& Positions, int PerSecond);
     void Button(unsigned Button, bool Press);
     void Click(unsigned Button);
     void Key(const char* Name, const std::vector<const char*>& Modifiers = {});
