@@ -140,6 +140,8 @@ bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
             Shown.Window = Window->Id();
             Push(Shown);
         }
+        // A frame that came, or a new scale, may let what is drawn go now.
+        Window->Present();
     }
     return Read;
 }

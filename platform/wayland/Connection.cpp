@@ -142,10 +142,12 @@ void TConnection::Flush() {
     }
 }
 
-void TConnection::DispatchPending() {
-    if (wl_display_dispatch_pending(Display()) < 0) {
+int TConnection::DispatchPending() {
+    const int Handled = wl_display_dispatch_pending(Display());
+    if (Handled < 0) {
         Lost();
     }
+    return Handled;
 }
 
 void TConnection::Roundtrip() {
@@ -155,8 +157,12 @@ void TConnection::Roundtrip() {
 }
 
 bool TConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
+    // Events read but not yet handled may be the very ones the caller waits for: once they are
+    // handled it looks again, rather than sleeping until the compositor sends more.
     while (wl_display_prepare_read(Display()) != 0) {
-        DispatchPending();
+        if (DispatchPending() > 0) {
+            return true;
+        }
     }
     Flush();
     // The connection first, then the others, in one poll.

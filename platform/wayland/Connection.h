@@ -42,8 +42,8 @@ public:
     // it sends something or one of Others becomes ready (their revents say which); true if it
     // read something.
     bool Wait(std::span<pollfd> Others, int TimeoutMs);
-    // Handles what was already read, without waiting.
-    void DispatchPending();
+    // Handles what was already read, without waiting; how many events that was.
+    int DispatchPending();
     // Waits until the compositor handled everything sent so far.
     void Roundtrip();
 

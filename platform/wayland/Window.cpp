@@ -168,7 +168,6 @@ void TWaylandWindow::ScaleChanged() {
     FIntegerScale = Scale;
     if (FConfigured) {
         FitBuffers();
-        Present();
     }
 }
 
@@ -202,41 +201,46 @@ TRect TWaylandWindow::Bounds() const {
 }
 
 TShmBuffer& TWaylandWindow::Drawable() {
-    if (FDrawing != nullptr) {
-        return *FDrawing;
-    }
-    if (FShown != nullptr && !FShown->Busy()) {
-        FDrawing = FShown;
-        return *FDrawing;
-    }
-    for (;;) {
-        for (const auto& Buffer : FBuffers) {
-            if (!Buffer->Busy()) {
-                FDrawing = Buffer.get();
-            }
+    while (FDrawing == nullptr) {
+        if (!FShown->Busy()) {
+            FDrawing = FShown;
+        } else if (TShmBuffer* Free = FreeBuffer()) {
+            BringUpToDate(*Free);
+            FDrawing = Free;
+        } else {
+            // Every buffer is still the compositor's: it lets go of one once it has shown the
+            // next.
+            FConnection.Wait({}, -1);
         }
-        if (FDrawing == nullptr && FBuffers.size() < MaxBuffers) {
-            FBuffers.push_back(
-                std::make_unique<TShmBuffer>(FConnection.Shm(), FBufferWidth, FBufferHeight));
-            FDrawing = FBuffers.back().get();
-            FDrawing->Stale().Add(Bounds());
-        }
-        if (FDrawing != nullptr) {
-            break;
-        }
-        // Every buffer is still the compositor's: it lets go of one once it has shown the next.
-        FConnection.Wait({}, -1);
     }
+    return *FDrawing;
+}
+
+TShmBuffer* TWaylandWindow::FreeBuffer() {
+    for (const auto& Buffer : FBuffers) {
+        if (!Buffer->Busy()) {
+            return Buffer.get();
+        }
+    }
+    if (FBuffers.size() == MaxBuffers) {
+        return nullptr;
+    }
+    FBuffers.push_back(
+        std::make_unique<TShmBuffer>(FConnection.Shm(), FBufferWidth, FBufferHeight));
+    FBuffers.back()->Stale().Add(Bounds());
+    return FBuffers.back().get();
+}
+
+void TWaylandWindow::BringUpToDate(TShmBuffer& Buffer) {
     const TPixelSurface& From = FShown->Surface();
-    const TPixelSurface& To = FDrawing->Surface();
-    for (const TRect& Rect : FDrawing->Stale().Rects()) {
+    const TPixelSurface& To = Buffer.Surface();
+    for (const TRect& Rect : Buffer.Stale().Rects()) {
         for (int Y = Rect.Top; Y < Rect.Bottom; ++Y) {
             std::copy_n(From.Pixels + Y * From.Stride + Rect.Left, Rect.Width(),
                         To.Pixels + Y * To.Stride + Rect.Left);
         }
     }
-    FDrawing->Stale().Clear();
-    return *FDrawing;
+    Buffer.Stale().Clear();
 }
 
 void TWaylandWindow::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
@@ -280,9 +284,4 @@ void TWaylandWindow::Commit() {
 void TWaylandWindow::FrameDone() {
     wl_callback_destroy(FFrame);
     FFrame = nullptr;
-    // What was drawn while the frame was on its way goes now; with nothing new, no callback is
-    // asked for and the program sleeps.
-    if (!FDamage.IsEmpty()) {
-        Commit();
-    }
 }

@@ -32,6 +32,9 @@ public:
     TWindowId Id() const override { return FId; }
     void Show() override;
     TPaintDevice& PaintDevice() override { return *this; }
+    // Sends what was drawn, unless a frame is still on its way: what is drawn meanwhile goes
+    // with the first call after it. The backend calls it after handling what the compositor
+    // sent, as the compositor's handlers themselves neither draw nor wait.
     void Present() override;
 
     wl_surface* Surface() const { return FSurface; }
@@ -65,6 +68,10 @@ private:
     // The buffer to draw on now: the one shown if the compositor let go of it, else another
     // brought up to date.
     TShmBuffer& Drawable();
+    // A buffer the compositor does not hold, a new one while there may be more; else null.
+    TShmBuffer* FreeBuffer();
+    // Copies into Buffer what was shown from the others since it was last drawn on.
+    void BringUpToDate(TShmBuffer& Buffer);
     void Commit();
     void FrameDone();
 
