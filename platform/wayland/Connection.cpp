@@ -126,6 +126,10 @@ void TConnection::Lost() {
                std::strerror(Error != 0 ? Error : EPIPE));
 }
 
+void TConnection::LoadCursor() {
+    FCursor->Load();
+}
+
 void TConnection::Flush() {
     if (FLost) {
         return;

@@ -46,6 +46,8 @@ public:
     int DispatchPending();
     // Waits until the compositor handled everything sent so far.
     void Roundtrip();
+    // Reads the pointer's arrow from the cursor theme now, not when the pointer first enters.
+    void LoadCursor();
 
 private:
     static const wl_registry_listener RegistryListener;

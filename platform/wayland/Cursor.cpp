@@ -28,14 +28,21 @@ TCursor::~TCursor() {
     }
 }
 
-void TCursor::Show(wl_pointer* Pointer, std::uint32_t Serial) {
-    if (FTheme == nullptr) {
-        // Without a theme installed the library has an arrow of its own.
-        FTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), ThemeSize(), FShm);
-        if (FTheme == nullptr) {
-            return;
-        }
+void TCursor::Load() {
+    if (FTheme != nullptr) {
+        return;
+    }
+    // Without a theme installed the library has an arrow of its own.
+    FTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), ThemeSize(), FShm);
+    if (FTheme != nullptr) {
         FSurface = wl_compositor_create_surface(FCompositor);
+    }
+}
+
+void TCursor::Show(wl_pointer* Pointer, std::uint32_t Serial) {
+    Load();
+    if (FTheme == nullptr) {
+        return;
     }
     wl_cursor* Arrow = wl_cursor_theme_get_cursor(FTheme, "left_ptr");
     if (Arrow == nullptr) {

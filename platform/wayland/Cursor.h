@@ -15,7 +15,9 @@ public:
     TCursor(const TCursor&) = delete;
     TCursor& operator=(const TCursor&) = delete;
 
-    // Shows the arrow for the pointer's entry with Serial; the theme is read the first time.
+    // Reads the theme, unless it was read: all its cursors, some 20 ms with a full theme.
+    void Load();
+    // Shows the arrow for the pointer's entry with Serial.
     void Show(wl_pointer* Pointer, std::uint32_t Serial);
 
 private:

@@ -13,9 +13,10 @@
 
 namespace {
 
-// Buffers a window may have at once: one shown, one drawn on, one the compositor has not yet
-// let go of.
-constexpr std::size_t MaxBuffers = 3;
+// Buffers a window has: one shown, one drawn on. A third would spare a wait for the compositor
+// to let go of the one shown before, but making it in the middle of fast movement stops the
+// reading for longer (8 MiB to fault in and copy at 1920x1080) than that wait ever lasts.
+constexpr std::size_t MaxBuffers = 2;
 // How long the compositor may take to answer the first configure.
 constexpr int ConfigureTimeoutMs = 5000;
 
@@ -146,6 +147,10 @@ void TWaylandWindow::Show() {
     }
     Present();
     FConnection.Flush();
+    // With the first frame on its way, what the first movement would otherwise stop for: the
+    // buffer drawn on while the compositor holds the shown one, and the pointer's arrow.
+    BringUpToDate(*FreeBuffer());
+    FConnection.LoadCursor();
     FShownUnreported = true;
 }
 
@@ -208,8 +213,8 @@ TShmBuffer& TWaylandWindow::Drawable() {
             BringUpToDate(*Free);
             FDrawing = Free;
         } else {
-            // Every buffer is still the compositor's: it lets go of one once it has shown the
-            // next.
+            // Both are the compositor's: it lets go of the one shown before once it has taken
+            // the next. What it sends meanwhile is read and queued.
             FConnection.Wait({}, -1);
         }
     }
