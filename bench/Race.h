@@ -1,8 +1,8 @@
 #pragma once
 
 // What a race of Pimzel against a floor client needs, whatever the window system: the grid of
-// spots a flood visits, the clock, what a program costs while nothing happens, and the table's
-// rows.
+// spots a flood visits and what the screen showed of it, the clock, what a program costs while
+// nothing happens, and the table's rows.
 
 #include <sys/types.h>
 
@@ -56,6 +56,41 @@ struct TFlood {
         Positions.insert(Positions.end(), Spots.begin(), Spots.end());
     }
 };
+
+// What the screen showed of a flood: from its injection to its last motion drawn, and how many
+// of the spots visited once (the sample) were drawn.
+struct TFloodShown {
+    double LagMs = 0;
+    int Drawn = 0;
+    int Sampled = 0;
+};
+
+// Injects Flood and waits until its last motion is on the screen. A contender whose Process ends
+// meanwhile fails the race with what Log says.
+inline TFloodShown ShowFlood(TXServer& Server, const TFlood& Flood, const TContender& Contender,
+                             TChild& Process, const std::function<std::string()>& Log) {
+    TFloodShown Shown;
+    Server.Flood(Flood.Positions);
+    const TClock::time_point Injected = TClock::now();
+    const auto [LastX, LastY] = Flood.Positions.back();
+    while (!(Server.PixelAt(LastX, LastY) == clWhite)) {
+        if (!Process.Running()) {
+            throw std::runtime_error(std::string(Contender.Name) +
+                                     " ended during the flood: " + Log());
+        }
+        if (MillisecondsSince(Injected) > 60'000) {
+            throw std::runtime_error(std::string(Contender.Name) + " never drew the last motion");
+        }
+    }
+    Shown.LagMs = MillisecondsSince(Injected);
+    const std::vector<TColor> Screen = Server.Screen();
+    for (std::size_t I = Flood.Repeated; I < Flood.Spots.size(); ++I) {
+        const auto [X, Y] = Flood.Spots[I];
+        ++Shown.Sampled;
+        Shown.Drawn += Screen[static_cast<std::size_t>(Y * Server.Width() + X)] == clWhite;
+    }
+    return Shown;
+}
 
 // Milliseconds from Exec, when Contender's Process was started, to its first frame, which Shown
 // tells; as tight a poll as the screen reads allow.

@@ -26,11 +26,12 @@ namespace {
 
 using race::Grid;
 using race::IdleCost;
-using race::MillisecondsSince;
 using race::MillisecondsToFirstFrame;
+using race::ShowFlood;
 using race::TClock;
 using race::TContender;
 using race::TFlood;
+using race::TFloodShown;
 using race::TIdleCost;
 
 constexpr int RaceWidth = 1920;
@@ -120,9 +121,7 @@ std::pair<TStart, TStart> MeasureStarts(TXServer& Server, const TContender& Floo
 
 struct TRace {
     double CpuPerMotionUs = 0;
-    double LagMs = 0;
-    int Drawn = 0;
-    int Sampled = 0;
+    TFloodShown Shown;
     double PeakRssMiB = 0;
     TIdleCost Idle;
 };
@@ -141,26 +140,10 @@ TRace Race(TXServer& Server, const TContender& Contender, bool MeasureIdle) {
     std::this_thread::sleep_for(500ms);
     const pid_t Pid = Run.Process().Pid();
     const TProcessStats Before = ReadProcessStats(Pid);
-    Server.Flood(Flood.Positions);
-    const TClock::time_point Injected = TClock::now();
-    const auto [LastX, LastY] = Flood.Positions.back();
-    while (!(Server.PixelAt(LastX, LastY) == clWhite)) {
-        if (MillisecondsSince(Injected) > 60'000) {
-            throw std::runtime_error(std::string(Contender.Name) + " never drew the last motion");
-        }
-    }
-    Figures.LagMs = MillisecondsSince(Injected);
+    Figures.Shown = ShowFlood(Server, Flood, Contender, Run.Process(), [] { return ""; });
     const TProcessStats After = ReadProcessStats(Pid);
     Figures.CpuPerMotionUs = (After.RunSeconds - Before.RunSeconds) * 1e6 / Motions;
     Figures.PeakRssMiB = After.PeakRssMiB;
-
-    // The spots visited once make the sample.
-    const std::vector<TColor> Screen = Server.Screen();
-    for (std::size_t I = Flood.Repeated; I < Flood.Spots.size(); ++I) {
-        const auto [X, Y] = Flood.Spots[I];
-        ++Figures.Sampled;
-        Figures.Drawn += Screen[static_cast<std::size_t>(Y * RaceWidth + X)] == clWhite;
-    }
 
     if (MeasureIdle) {
         Figures.Idle = IdleCost(Pid, IdleTime);
@@ -179,16 +162,16 @@ std::pair<TRace, TRace> MeasureRaces(TXServer& Server, const TContender& Floor,
         for (int Which = 0; Which < 2; ++Which) {
             const TRace One = Race(Server, Which == 0 ? Floor : Pimzel, Round == Floods - 1);
             Cpu[Which].push_back(One.CpuPerMotionUs);
-            Lag[Which].push_back(One.LagMs);
-            Figures[Which].Drawn += One.Drawn;
-            Figures[Which].Sampled += One.Sampled;
+            Lag[Which].push_back(One.Shown.LagMs);
+            Figures[Which].Shown.Drawn += One.Shown.Drawn;
+            Figures[Which].Shown.Sampled += One.Shown.Sampled;
             Figures[Which].PeakRssMiB = std::max(Figures[Which].PeakRssMiB, One.PeakRssMiB);
             Figures[Which].Idle = One.Idle;
         }
     }
     for (int Which = 0; Which < 2; ++Which) {
         Figures[Which].CpuPerMotionUs = Median(Cpu[Which]);
-        Figures[Which].LagMs = Median(Lag[Which]);
+        Figures[Which].Shown.LagMs = Median(Lag[Which]);
     }
     return {Figures[0], Figures[1]};
 }
@@ -217,8 +200,9 @@ void PrintRow(const std::string& Figure, const char* Unit, double Floor, double 
 }
 
 std::string Share(const TRace& Race) {
-    return Format("%.1f %%", 100.0 * Race.Drawn / Race.Sampled) + " (" +
-           std::to_string(Race.Drawn) + " of " + std::to_string(Race.Sampled) + ")";
+    const TFloodShown& Shown = Race.Shown;
+    return Format("%.1f %%", 100.0 * Shown.Drawn / Shown.Sampled) + " (" +
+           std::to_string(Shown.Drawn) + " of " + std::to_string(Shown.Sampled) + ")";
 }
 
 struct TFigures {
@@ -262,7 +246,7 @@ void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string
              Pimzel.Race.CpuPerMotionUs, "≤ 1.1× floor");
     PrintRow("lag from the last of " + std::to_string(Motions) +
                  " injected motions to its circle on screen" + OfFloods,
-             "ms", Floor.Race.LagMs, Pimzel.Race.LagMs, "≤ 2 ms");
+             "ms", Floor.Race.Shown.LagMs, Pimzel.Race.Shown.LagMs, "≤ 2 ms");
     PrintRow("sampled positions drawn (" + std::to_string(Floods) + " floods)", Share(Floor.Race),
              Share(Pimzel.Race), "", "all");
     PrintRow("exec to the first full-screen frame, " + RaceSize + OfStarts, "ms",

@@ -29,9 +29,7 @@ constexpr std::pair<int, int> Probe{5, ScreenHeight / 2};
 
 struct TFigures {
     double CpuPerMotionUs = 0;
-    double LagMs = 0;
-    int Drawn = 0;
-    int Sampled = 0;
+    TFloodShown Shown;
     double StartMs = 0;
     double RssMiB = 0;
     TIdleCost Idle;
@@ -97,27 +95,8 @@ TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TConten
     // Let the start settle so its work is not counted as the flood's.
     std::this_thread::sleep_for(500ms);
     const double Before = ReadProcessStats(Pid).RunSeconds;
-    Server.Flood(Flood.Positions);
-    const TClock::time_point Injected = TClock::now();
-    const auto [LastX, LastY] = Flood.Positions.back();
-    while (!(Server.PixelAt(LastX, LastY) == clWhite)) {
-        if (!Run.Process().Running()) {
-            throw std::runtime_error(std::string(Contender.Name) +
-                                     " ended during the flood: " + TRun::Log());
-        }
-        if (MillisecondsSince(Injected) > 60'000) {
-            throw std::runtime_error(std::string(Contender.Name) + " never drew the last motion");
-        }
-    }
-    Figures.LagMs = MillisecondsSince(Injected);
+    Figures.Shown = ShowFlood(Server, Flood, Contender, Run.Process(), TRun::Log);
     Figures.CpuPerMotionUs = (ReadProcessStats(Pid).RunSeconds - Before) * 1e6 / Motions;
-
-    const std::vector<TColor> Screen = Server.Screen();
-    for (std::size_t I = Flood.Repeated; I < Flood.Spots.size(); ++I) {
-        const auto [X, Y] = Flood.Spots[I];
-        ++Figures.Sampled;
-        Figures.Drawn += Screen[static_cast<std::size_t>(Y * ScreenWidth + X)] == clWhite;
-    }
 
     std::this_thread::sleep_for(500ms);
     Figures.Idle = IdleCost(Pid, IdleTime);
@@ -129,9 +108,9 @@ void PrintRace(const TFigures& Floor, const TFigures& Pimzel) {
                 ScreenHeight);
     std::printf("%-34s %10s %10s %8s   %s\n", "", "floor", "pimzel", "ratio", "target");
     PrintRow("CPU per motion (us)", Floor.CpuPerMotionUs, Pimzel.CpuPerMotionUs, "<= 1.2x floor");
-    PrintRow("lag after the last motion (ms)", Floor.LagMs, Pimzel.LagMs, "");
-    PrintRow("sampled positions drawn (%)", 100.0 * Floor.Drawn / Floor.Sampled,
-             100.0 * Pimzel.Drawn / Pimzel.Sampled, "100 %");
+    PrintRow("lag after the last motion (ms)", Floor.Shown.LagMs, Pimzel.Shown.LagMs, "");
+    PrintRow("sampled positions drawn (%)", 100.0 * Floor.Shown.Drawn / Floor.Shown.Sampled,
+             100.0 * Pimzel.Shown.Drawn / Pimzel.Shown.Sampled, "100 %");
     PrintRow("exec to full-screen frame (ms)", Floor.StartMs, Pimzel.StartMs, "<= floor + 10 ms");
     PrintRow("RSS at the first frame (MiB)", Floor.RssMiB, Pimzel.RssMiB, "<= 2x floor");
     PrintRow("idle CPU over 5 s (ms)", Floor.Idle.CpuMs, Pimzel.Idle.CpuMs, "0");
