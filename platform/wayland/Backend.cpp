@@ -52,6 +52,8 @@ private:
     // Waits once for the compositor, the key repeat or a quit signal, and handles what came;
     // true if the compositor sent something.
     bool WaitOnce(int TimeoutMs);
+    // The seat's keyboard, while there is one.
+    TKeyboard* SeatKeyboard() const;
     void Push(TWindowEvent Event);
     void BoxInput(wl_surface* Surface, const TWindowEvent& Event);
     void RepaintBox();
@@ -113,37 +115,33 @@ void TWaylandWindowSystem::Wait() {
 }
 
 bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
-    TKeyboard* Keyboard = FConnection.Seat() != nullptr ? FConnection.Seat()->Keyboard() : nullptr;
+    TKeyboard* Keyboard = SeatKeyboard();
     std::array<pollfd, 2> Others{{{FQuitSignals.Fd(), POLLIN, 0},
                                   {Keyboard != nullptr ? Keyboard->RepeatFd() : -1, POLLIN, 0}}};
     const bool Read = FConnection.Wait(Others, TimeoutMs);
     if ((Others[0].revents & POLLIN) != 0 && FQuitSignals.Take()) {
-        TWindowEvent Quit;
-        Quit.Kind = TWindowEventKind::Quit;
-        Push(Quit);
+        Push({.Kind = TWindowEventKind::Quit});
     }
     // The keyboard may have gone while the compositor's events were handled.
-    Keyboard = FConnection.Seat() != nullptr ? FConnection.Seat()->Keyboard() : nullptr;
+    Keyboard = SeatKeyboard();
     if ((Others[1].revents & POLLIN) != 0 && Keyboard != nullptr) {
         Keyboard->Repeat();
     }
     for (TWaylandWindow* Window : FWindows) {
         if (Window->TakeCloseRequest()) {
-            TWindowEvent Close;
-            Close.Kind = TWindowEventKind::Close;
-            Close.Window = Window->Id();
-            Push(Close);
+            Push({.Kind = TWindowEventKind::Close, .Window = Window->Id()});
         }
         if (Window->TakeShown()) {
-            TWindowEvent Shown;
-            Shown.Kind = TWindowEventKind::Shown;
-            Shown.Window = Window->Id();
-            Push(Shown);
+            Push({.Kind = TWindowEventKind::Shown, .Window = Window->Id()});
         }
         // A frame that came, or a new scale, may let what is drawn go now.
         Window->Present();
     }
     return Read;
+}
+
+TKeyboard* TWaylandWindowSystem::SeatKeyboard() const {
+    return FConnection.Seat() != nullptr ? FConnection.Seat()->Keyboard() : nullptr;
 }
 
 void TWaylandWindowSystem::Push(TWindowEvent Event) {
@@ -237,7 +235,7 @@ TMessageBoxResult TWaylandWindowSystem::ShowMessageBox(TNativeWindow* Owner, std
         return WriteMessageToStderr(Text, Caption);
     }
     TBoxSurface Box(FConnection, *Window, *FFont, Text);
-    TKeyboard* Keyboard = FConnection.Seat() != nullptr ? FConnection.Seat()->Keyboard() : nullptr;
+    TKeyboard* Keyboard = SeatKeyboard();
     TMessageBoxInput Input(Keyboard != nullptr ? Keyboard->HeldKeys() : std::vector<unsigned>{});
     FBox = &Box;
     FBoxInput = &Input;
