@@ -58,9 +58,15 @@ bool TQuitSignals::Take() {
         return false;
     }
     Raised = 0;
-    std::array<char, 64> Bytes;
-    // Bounded: the pipe holds at most what the signals wrote.
-    while (read(FRead, Bytes.data(), Bytes.size()) > 0) {
-    }
+    Drain();
     return true;
+}
+
+void TQuitSignals::Drain() {
+    // The handler sets the flag before it writes, so no byte read here is lost to Take. The pipe
+    // holds at most its capacity; the bound keeps a writer that never stops from keeping us here.
+    constexpr int MaxReads = 16;
+    std::array<char, 4096> Bytes;
+    for (int Read = 0; Read < MaxReads && read(FRead, Bytes.data(), Bytes.size()) > 0; ++Read) {
+    }
 }

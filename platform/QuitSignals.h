@@ -12,6 +12,9 @@ public:
     int Fd() const { return FRead; }
     // Whether a signal came since the last call; never blocks.
     bool Take();
+    // Empties the pipe; call it whenever Fd() is readable, so that the next wait sleeps again.
+    // What a signal wrote stays known to Take.
+    void Drain();
 
 private:
     int FRead = -1;

@@ -86,7 +86,9 @@ void TX11EventLoop::Wait() {
     }
     std::array<pollfd, 2> Sources{
         {{ConnectionNumber(Server), POLLIN, 0}, {FQuitSignals.Fd(), POLLIN, 0}}};
-    poll(Sources.data(), Sources.size(), Timeout);
+    if (poll(Sources.data(), Sources.size(), Timeout) > 0 && (Sources[1].revents & POLLIN) != 0) {
+        FQuitSignals.Drain();
+    }
     AskAgainForDueMaps();
 }
 
