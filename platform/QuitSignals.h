@@ -1,7 +1,7 @@
 #pragma once
 
-// SIGINT and SIGTERM (Ctrl+C in a terminal, the session ending) as something an event loop can
-// wait on: while this lives, each makes Fd() readable.
+// SIGINT, SIGTERM and SIGHUP (Ctrl+C in a terminal, the session ending, the terminal closed) as
+// something an event loop can wait on: while this lives, each makes Fd() readable.
 class TQuitSignals {
 public:
     TQuitSignals();

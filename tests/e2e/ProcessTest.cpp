@@ -1,5 +1,5 @@
-// How the program copes with the process it was started in: closed standard descriptors and a
-// stderr nobody reads.
+// How the program copes with the process it was started in: closed standard descriptors, a
+// stderr nobody reads, and signals.
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,26 @@ TEST(StandardFiles, AStderrNobodyReadsLeavesTheLostDisplaysExitStatus) {
     XKillClient(Server.Connection(), *Pimzel.Handle());
     XSync(Server.Connection(), False);
     EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 1) << "-1: it was killed by SIGPIPE";
+}
+
+TEST(Signals, HangUpEndsItUnlessItWasStartedIgnoringIt) {
+    const TTempDir Scripts;
+    TXServer Server;
+    Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
+    {
+        TPimzel Pimzel(Server);
+        ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+        kill(Pimzel.Process().Pid(), SIGHUP);
+        EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
+        ASSERT_TRUE(WaitFor([&] { return !Pimzel.Handle().has_value(); }));
+    }
+    // As nohup starts it.
+    TPimzel Pimzel(Server, {}, Script(Scripts, "trap '' HUP\nexec " + Quoted(PimzelExecutable())));
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    kill(Pimzel.Process().Pid(), SIGHUP);
+    EXPECT_FALSE(Pimzel.Process().WaitForExit(1s).has_value());
+    EXPECT_TRUE(Pimzel.Process().Terminate());
+    EXPECT_EQ(Pimzel.Process().WaitForExit(), 0);
 }
 
 } // namespace
