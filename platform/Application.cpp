@@ -5,6 +5,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessStart.h"
 #include "platform/Sound.h"
 
 // Zero until the default application below is constructed; no code runs before that.
@@ -42,6 +43,11 @@ void DispatchToForm(TCustomForm& Form, const TWindowEvent& Event) {
 } // namespace
 
 TApplication::TApplication() : TComponent(nullptr), FPrevious(Application) {
+    // The first application is the program's default one, made before the program opens
+    // anything.
+    if (FPrevious == nullptr) {
+        PrepareProcess();
+    }
     Application = this;
 }
 

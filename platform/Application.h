@@ -14,6 +14,7 @@
 class TApplication : public TComponent {
 public:
     // The newest application becomes the one that Application points to, until it is destroyed.
+    // The first one prepares the process (see ProcessStart.h).
     TApplication();
     ~TApplication() override;
 

@@ -69,6 +69,11 @@ bool IsLowSurrogate(char16_t Unit) {
 // Feeds the file to Lookup until it has its answer. Only a regular file is read: opening a FIFO
 // without a writer, or reading a device, could keep the program waiting for ever.
 void Scan(const std::string& FileName, TIniLookup& Lookup) {
+    // A name without its folder (one made where the executable's folder could not be told) would
+    // be looked up in whatever folder the program was started from.
+    if (!FileName.starts_with('/')) {
+        return;
+    }
     int File = -1;
     do {
         File = open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -73,7 +73,8 @@ private:
 };
 
 // Reads settings from an INI file: [Section] lines, each followed by Ident=Value lines. The file
-// is read when asked, never written; a missing file is no error and gives the defaults.
+// is read when asked, never written; a missing file is no error and gives the defaults. A file
+// name that is not an absolute path counts as missing.
 class TIniFile : public TObject {
 public:
     explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}

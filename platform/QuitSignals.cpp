@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 
 #include "platform/PlatformError.h"
 
@@ -16,13 +17,18 @@ volatile sig_atomic_t WriteEnd = -1;
 volatile sig_atomic_t Raised = 0;
 
 void Notify(int) {
+    // The code the signal interrupted may be about to read errno.
+    const int SavedErrno = errno;
     Raised = 1;
     const char Byte = 1;
     // A full pipe already says that a signal came.
     [[maybe_unused]] const ssize_t Written = write(WriteEnd, &Byte, 1);
+    errno = SavedErrno;
 }
 
-constexpr std::array<int, 2> QuitSignalNumbers{SIGINT, SIGTERM};
+constexpr std::array<int, 3> QuitSignalNumbers{SIGINT, SIGTERM, SIGHUP};
+// What each signal did before, given back when the loop goes.
+std::array<struct sigaction, QuitSignalNumbers.size()> PreviousActions;
 
 } // namespace
 
@@ -37,16 +43,19 @@ TQuitSignals::TQuitSignals() {
     Action.sa_handler = Notify;
     Action.sa_flags = SA_RESTART;
     sigemptyset(&Action.sa_mask);
-    for (int Signal : QuitSignalNumbers) {
-        sigaction(Signal, &Action, nullptr);
+    for (std::size_t I = 0; I < QuitSignalNumbers.size(); ++I) {
+        sigaction(QuitSignalNumbers[I], nullptr, &PreviousActions[I]);
+        // A signal the program was started with ignored stays ignored: nohup keeps it running
+        // when the terminal closes, a shell's background job keeps it from Ctrl+C.
+        if (PreviousActions[I].sa_handler != SIG_IGN) {
+            sigaction(QuitSignalNumbers[I], &Action, nullptr);
+        }
     }
 }
 
 TQuitSignals::~TQuitSignals() {
-    struct sigaction Default {};
-    Default.sa_handler = SIG_DFL;
-    for (int Signal : QuitSignalNumbers) {
-        sigaction(Signal, &Default, nullptr);
+    for (std::size_t I = 0; I < QuitSignalNumbers.size(); ++I) {
+        sigaction(QuitSignalNumbers[I], &PreviousActions[I], nullptr);
     }
     close(WriteEnd);
     WriteEnd = -1;
@@ -58,9 +67,15 @@ bool TQuitSignals::Take() {
         return false;
     }
     Raised = 0;
-    std::array<char, 64> Bytes;
-    // Bounded: the pipe holds at most what the signals wrote.
-    while (read(FRead, Bytes.data(), Bytes.size()) > 0) {
-    }
+    Drain();
     return true;
+}
+
+void TQuitSignals::Drain() {
+    // The handler sets the flag before it writes, so no byte read here is lost to Take. The pipe
+    // holds at most its capacity; the bound keeps a writer that never stops from keeping us here.
+    constexpr int MaxReads = 16;
+    std::array<char, 4096> Bytes;
+    for (int Read = 0; Read < MaxReads && read(FRead, Bytes.data(), Bytes.size()) > 0; ++Read) {
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// SIGINT and SIGTERM (Ctrl+C in a terminal, the session ending) as something an event loop can
-// wait on: while this lives, each makes Fd() readable.
+// SIGINT, SIGTERM and SIGHUP (Ctrl+C in a terminal, the session ending, the terminal closed) as
+// something an event loop can wait on: while this lives, each makes Fd() readable.
 class TQuitSignals {
 public:
     TQuitSignals();
@@ -12,6 +12,9 @@ public:
     int Fd() const { return FRead; }
     // Whether a signal came since the last call; never blocks.
     bool Take();
+    // Empties the pipe; call it whenever Fd() is readable, so that the next wait sleeps again.
+    // What a signal wrote stays known to Take.
+    void Drain();
 
 private:
     int FRead = -1;

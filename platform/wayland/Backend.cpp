@@ -119,7 +119,10 @@ bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
     std::array<pollfd, 2> Others{{{FQuitSignals.Fd(), POLLIN, 0},
                                   {Keyboard != nullptr ? Keyboard->RepeatFd() : -1, POLLIN, 0}}};
     const bool Read = FConnection.Wait(Others, TimeoutMs);
-    if ((Others[0].revents & POLLIN) != 0 && FQuitSignals.Take()) {
+    if ((Others[0].revents & POLLIN) != 0) {
+        FQuitSignals.Drain();
+    }
+    if (FQuitSignals.Take()) {
         Push({.Kind = TWindowEventKind::Quit});
     }
     // The keyboard may have gone while the compositor's events were handled.

@@ -6,6 +6,9 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <utility>
+
+#include "platform/x11/Monitors.h"
 
 namespace {
 
@@ -42,7 +45,9 @@ TShiftStateItem HeldFor(TMouseButton Button) {
 } // namespace
 
 TX11EventLoop::TX11EventLoop(const TX11Connection& Connection, const TX11Windows& Windows)
-    : FConnection(Connection), FWindows(Windows), FKeyboard(Connection.Handle()) {}
+    : FConnection(Connection), FWindows(Windows), FKeyboard(Connection.Handle()),
+      // The screen may grow, shrink or gain monitors while the program runs.
+      FMonitorEvents(SelectMonitorChanges(Connection.Handle())) {}
 
 std::size_t TX11EventLoop::Take(std::span<TWindowEvent> Batch) {
     std::size_t Count = 0;
@@ -61,6 +66,12 @@ std::size_t TX11EventLoop::Take(std::span<TWindowEvent> Batch) {
         XNextEvent(Server, &Event);
         if (Translate(Event, Batch[Count])) {
             ++Count;
+        }
+    }
+    // One change of the screen comes as several events; the windows follow once, after all.
+    if (std::exchange(FMonitorsChanged, false)) {
+        for (TX11Window* Each : FWindows) {
+            Each->MonitorsChanged();
         }
     }
     return Count;
@@ -86,7 +97,9 @@ void TX11EventLoop::Wait() {
     }
     std::array<pollfd, 2> Sources{
         {{ConnectionNumber(Server), POLLIN, 0}, {FQuitSignals.Fd(), POLLIN, 0}}};
-    poll(Sources.data(), Sources.size(), Timeout);
+    if (poll(Sources.data(), Sources.size(), Timeout) > 0 && (Sources[1].revents & POLLIN) != 0) {
+        FQuitSignals.Drain();
+    }
     AskAgainForDueMaps();
 }
 
@@ -176,6 +189,7 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
         }
         return false;
     default:
+        FMonitorsChanged |= FMonitorEvents && TakeMonitorChange(*FMonitorEvents, Event);
         return false;
     }
 }

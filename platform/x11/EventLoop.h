@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -11,10 +12,12 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/Keyboard.h"
 #include "platform/x11/MainWindow.h"
+#include "platform/x11/Monitors.h"
 
 // The backend's event loop, shaped like any direct X client's: it sleeps in poll(2) on the
 // connection, the quit signals and, only while a map request is unanswered, a timeout; it reads
-// what the server sent and turns each event that matters into the layer's own.
+// what the server sent and turns each event that matters into the layer's own. A change of the
+// screen's monitors (RandR) it hands to the windows.
 class TX11EventLoop {
 public:
     TX11EventLoop(const TX11Connection& Connection, const TX11Windows& Windows);
@@ -43,6 +46,8 @@ private:
     const TX11Windows& FWindows;
     TX11Keyboard FKeyboard;
     TQuitSignals FQuitSignals;
+    std::optional<TMonitorEvents> FMonitorEvents;
+    bool FMonitorsChanged = false;
     std::vector<TWindowEvent> FHeld;
     // X reports single presses only.
     TDoubleClicks FDoubleClicks;

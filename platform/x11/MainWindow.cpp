@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "platform/x11/Monitors.h"
 #include "platform/x11/WindowProperties.h"
@@ -16,6 +17,12 @@ using namespace std::chrono_literals;
 // manager that is starting takes well under a second to listen.
 constexpr auto MapRetryInterval = 250ms;
 constexpr int MaxMapRequests = 40;
+
+// A window manager holds the WM_Sn selection of the screen it manages while it runs.
+bool WindowManagerRuns(Display* Server) {
+    const std::string Selection = "WM_S" + std::to_string(DefaultScreen(Server));
+    return XGetSelectionOwner(Server, XInternAtom(Server, Selection.c_str(), False)) != None;
+}
 
 // Where the window goes when it is not full screen: the form's position on the monitor and its
 // client size, rescaled from the resolution it was designed at to the screen's.
@@ -42,9 +49,8 @@ TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
     // the monitor's size from the start: with no window manager to resize it, it covers the
     // monitor all the same, from the first frame.
     const bool FullScreen = Settings.WindowState == wsMaximized && Settings.BorderStyle == bsNone;
-    const TRect Area = FullScreen || Settings.WindowState == wsMaximized
-                           ? Monitor
-                           : RestoredArea(Settings, Monitor, Connection.Dpi());
+    FCoversMonitor = Settings.WindowState == wsMaximized;
+    const TRect Area = FCoversMonitor ? Monitor : RestoredArea(Settings, Monitor, Connection.Dpi());
     FWidth = Area.Width();
     FHeight = Area.Height();
     FAsksForMap = Settings.WindowState != wsMinimized;
@@ -91,6 +97,29 @@ void TX11Window::AskToMapAgain() {
 void TX11Window::Resized(int Width, int Height) {
     FWidth = Width;
     FHeight = Height;
+}
+
+void TX11Window::MonitorsChanged() {
+    // A window manager keeps a full-screen or maximised window on its monitor itself; a request
+    // of ours would only compete with it.
+    Display* Server = FConnection.Handle();
+    if (!FCoversMonitor || WindowManagerRuns(Server)) {
+        return;
+    }
+    // Without one, the window is a child of the root, and its geometry is in root coordinates.
+    XWindowAttributes Now{};
+    if (XGetWindowAttributes(Server, FHandle, &Now) == 0) {
+        return;
+    }
+    const TRect Area{Now.x, Now.y, Now.x + Now.width, Now.y + Now.height};
+    const TRect Monitor =
+        MonitorAt(Server, Area.Left + Area.Width() / 2, Area.Top + Area.Height() / 2);
+    // A window has at least one pixel each way: an empty monitor (all outputs off) is no place.
+    if (!Monitor.IsEmpty() && Monitor != Area) {
+        XMoveResizeWindow(Server, FHandle, Monitor.Left, Monitor.Top,
+                          static_cast<unsigned>(Monitor.Width()),
+                          static_cast<unsigned>(Monitor.Height()));
+    }
 }
 
 GC TX11Window::ContextFor(TColor Color) {

@@ -38,6 +38,9 @@ public:
 
     // The server reports the window's new size (ConfigureNotify).
     void Resized(int Width, int Height);
+    // The screen's monitors changed (RandR): a window made to cover its monitor covers the one
+    // it is on now, at its new size, where no window manager does that for it.
+    void MonitorsChanged();
     // The server reports the window mapped (MapNotify): no more asking.
     void Mapped() { FMapDueAt.reset(); }
     // While a map is not answered, when to ask again; a window manager that is still starting
@@ -67,6 +70,7 @@ private:
     Window FHandle = 0;
     int FWidth = 0;
     int FHeight = 0;
+    bool FCoversMonitor = false;
     bool FAsksForMap = true;
     int FMapRequests = 0;
     std::optional<std::chrono::steady_clock::time_point> FMapDueAt;

@@ -80,6 +80,10 @@ TRect MonitorUnderPointer(Display* Server) {
     unsigned Buttons = 0;
     XQueryPointer(Server, DefaultRootWindow(Server), &Root, &Child, &X, &Y, &WindowX, &WindowY,
                   &Buttons);
+    return MonitorAt(Server, X, Y);
+}
+
+TRect MonitorAt(Display* Server, int X, int Y) {
     if (const auto Monitor = RandrMonitorAt(Server, X, Y)) {
         return *Monitor;
     }
@@ -88,4 +92,28 @@ TRect MonitorUnderPointer(Display* Server) {
     }
     const int Default = DefaultScreen(Server);
     return {0, 0, DisplayWidth(Server, Default), DisplayHeight(Server, Default)};
+}
+
+std::optional<TMonitorEvents> SelectMonitorChanges(Display* Server) {
+    int EventBase = 0;
+    int ErrorBase = 0;
+    int Major = 0;
+    int Minor = 0;
+    if (!XRRQueryExtension(Server, &EventBase, &ErrorBase) ||
+        !XRRQueryVersion(Server, &Major, &Minor)) {
+        return std::nullopt;
+    }
+    // Before 1.2 there are no CRTCs to follow, only the screen's size.
+    const bool HasCrtcs = Major * 100 + Minor >= 102;
+    XRRSelectInput(Server, DefaultRootWindow(Server),
+                   RRScreenChangeNotifyMask | (HasCrtcs ? RRCrtcChangeNotifyMask : 0));
+    return TMonitorEvents{EventBase};
+}
+
+bool TakeMonitorChange(const TMonitorEvents& Events, XEvent& Event) {
+    if (Event.type != Events.Base + RRScreenChangeNotify && Event.type != Events.Base + RRNotify) {
+        return false;
+    }
+    XRRUpdateConfiguration(&Event);
+    return true;
 }

@@ -110,6 +110,46 @@ TEST_P(MainWindow, AltF4EndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(WindowManager, MainWindow, testing::Values(false, true),
                          [](const auto& Info) { return Info.param ? "openbox" : "none"; });
 
+// A monitor switched to a larger mode while the program runs, as a kiosk's screen is set up
+// after the session started: the window covers the new screen whole, by itself where there is no
+// window manager to do it.
+class GrowingScreen : public testing::TestWithParam<bool> {
+protected:
+    GrowingScreen() : Server(1920, 1080, GetParam()) {
+        Server.ResizeScreen(1280, 720);
+        // Far from the area to come, which the circle under the pointer would reach into.
+        Server.MoveTo(100, 100);
+    }
+    TXServer Server;
+};
+
+TEST_P(GrowingScreen, IsCoveredPaintedOnAndEndsOnAltF4) {
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    Server.ResizeScreen(1920, 1080);
+    const auto GrownAreaIsGrey = [&] {
+        const std::vector<TColor> Screen = Server.Screen();
+        for (int Y = 0; Y < 1080; Y += 9) {
+            for (int X = Y < 720 ? 1280 : 0; X < 1920; X += 9) {
+                if (!(Screen[static_cast<std::size_t>(Y * 1920 + X)] == clBtnFace)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(WaitFor(GrownAreaIsGrey, 10s)) << "the new area shows the root window";
+
+    Server.MoveTo(1700, 950);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(1700, 950) == clWhite; }));
+    EXPECT_TRUE(CircleAt(Server, 1700, 950));
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0) << "Alt+F4 over the new area";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, GrowingScreen, testing::Values(false, true),
+                         [](const auto& Info) { return Info.param ? "openbox" : "none"; });
+
 TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
     TXServer Server(1920, 1080);
     Server.MoveTo(1919, 1079);

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -277,6 +278,50 @@ TXServer::~TXServer() {
     if (FDisplay != nullptr) {
         XCloseDisplay(FDisplay);
     }
+}
+
+void TXServer::ResizeScreen(int Width, int Height) {
+    const Window Root = DefaultRootWindow(FDisplay);
+    XRRScreenResources* Resources = XRRGetScreenResources(FDisplay, Root);
+    if (Resources == nullptr || Resources->noutput < 1 || Resources->ncrtc < 1) {
+        throw std::runtime_error("the X server has no RandR output to resize");
+    }
+    RRMode Mode = None;
+    for (int I = 0; I < Resources->nmode; ++I) {
+        const XRRModeInfo& Each = Resources->modes[I];
+        if (Each.width == static_cast<unsigned>(Width) &&
+            Each.height == static_cast<unsigned>(Height)) {
+            Mode = Each.id;
+        }
+    }
+    RROutput Output = Resources->outputs[0];
+    if (Mode == None) {
+        // Xvfb knows only the size it started with. A mode made here lives as long as this
+        // connection.
+        std::string Name = std::to_string(Width) + "x" + std::to_string(Height);
+        XRRModeInfo Info{};
+        Info.width = static_cast<unsigned>(Width);
+        Info.height = static_cast<unsigned>(Height);
+        Info.hTotal = Info.width;
+        Info.vTotal = Info.height;
+        Info.dotClock = 60ul * Info.width * Info.height;
+        Info.name = Name.data();
+        Info.nameLength = static_cast<unsigned>(Name.size());
+        Mode = XRRCreateMode(FDisplay, Root, &Info);
+        XRRAddOutputMode(FDisplay, Output, Mode);
+    }
+    // The CRTC goes off while the screen takes its new size, which must hold it.
+    const RRCrtc Crtc = Resources->crtcs[0];
+    XGrabServer(FDisplay);
+    XRRSetCrtcConfig(FDisplay, Resources, Crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    // At 96 dots per inch.
+    XRRSetScreenSize(FDisplay, Root, Width, Height, Width * 254 / 960, Height * 254 / 960);
+    XRRSetCrtcConfig(FDisplay, Resources, Crtc, CurrentTime, 0, 0, Mode, RR_Rotate_0, &Output, 1);
+    XUngrabServer(FDisplay);
+    XSync(FDisplay, False);
+    XRRFreeScreenResources(Resources);
+    FWidth = Width;
+    FHeight = Height;
 }
 
 void TXServer::MoveTo(int X, int Y, bool Sync) {

@@ -60,6 +60,9 @@ public:
     Display* Connection() const { return FDisplay; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
+    // Gives the screen's one monitor a new mode through RandR, the screen taking its size, as
+    // when a monitor is switched to another resolution. At most the size the server started with.
+    void ResizeScreen(int Width, int Height);
 
     // XTest input, each synchronised with the server.
     void MoveTo(int X, int Y, bool Sync = true);
