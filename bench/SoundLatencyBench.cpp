@@ -332,7 +332,6 @@ int main() {
     const TClient Pimzel{[&](TXServer& X, const TEnvironment& Environment) {
         TEnvironment All = Environment;
         All["DISPLAY"] = X.Name();
-        All.erase("SDL_AUDIODRIVER");
         std::vector<std::string> Arguments;
         auto Child = std::make_unique<TChild>(Program.string(), Arguments, All);
         WaitFor([&] { return X.FindWindow("Form1").has_value(); }, 10s);
