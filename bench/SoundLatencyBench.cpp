@@ -44,6 +44,7 @@ constexpr auto PressInterval = 500ms;
 constexpr auto IdleSpan = 10s;
 // The sound and the half second after it, when the output may still be busy.
 constexpr auto SoundOver = 1500ms;
+constexpr auto RecorderSettles = 1500ms;
 // The sound's first samples rise from silence; this is where it is surely heard.
 constexpr int HeardLevel = 300;
 
@@ -180,6 +181,16 @@ public:
             std::this_thread::sleep_for(20ms);
         }
         return std::nullopt;
+    }
+
+    // Whether the monitor delivers: a sink just loaded takes a moment to.
+    bool AwaitRecording() {
+        return WaitFor(
+            [&] {
+                const std::lock_guard Lock(FLock);
+                return !FChunks.empty();
+            },
+            5s);
     }
 
     void Forget() {
@@ -346,6 +357,11 @@ TFigures MeasureRestarts(const TClient& Client, TSoundServer& Server) {
         std::this_thread::sleep_for(200ms);
         Server.Start();
         TRecorder Recorder(Server);
+        // The monitor's latency, which every sample's time rests on, is far off for about a
+        // second after the sink is loaded. Pimzel does nothing meanwhile: it connects again
+        // only on the press.
+        Recorder.AwaitRecording();
+        std::this_thread::sleep_for(RecorderSettles);
         if (const double Latency = Press(X, Recorder, Figures); !std::isnan(Latency)) {
             Figures.First.push_back(Latency);
         }
