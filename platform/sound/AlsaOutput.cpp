@@ -133,6 +133,10 @@ private:
             Next += Written * TSamples::Channels;
             Left -= Written;
         }
+        // A sound shorter than the device's buffer never fills it, which is what starts it.
+        if (!FStopping && snd_pcm_state(FDevice) == SND_PCM_STATE_PREPARED) {
+            snd_pcm_start(FDevice);
+        }
     }
 
     void Close() {
