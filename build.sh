@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsndfile1-dev libpulse-dev
+readonly RUN_PACKAGES=(cmake g++ make pkgconf libsndfile1-dev libpulse-dev libasound2-dev
     libx11-dev libxrandr-dev libxinerama-dev libxft-dev libfontconfig-dev
     libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
     sound-theme-freedesktop fonts-dejavu-core)

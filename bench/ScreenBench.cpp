@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -64,8 +65,11 @@ bool NoneShown(TXServer& Server) {
 class TRun {
 public:
     TRun(TXServer& Server, const TContender& Contender)
-        : FServer(Server), FProcess(Contender.Executable, {},
-                                    {{"DISPLAY", Server.Name()}, {"SDL_AUDIODRIVER", "dummy"}}) {}
+        : FServer(Server), FProcess(Contender.Executable, {}, [&] {
+              std::map<std::string, std::string> Environment = QuietSound();
+              Environment["DISPLAY"] = Server.Name();
+              return Environment;
+          }()) {}
     ~TRun() { FProcess.Terminate(); }
 
     TChild& Process() { return FProcess; }
@@ -281,8 +285,9 @@ void RunSoak(TXServer& Server, const std::string& Program, int SoakMotions, int 
     const TSoakFigures Figures = Soak(Server, Pimzel, SoakMotions, PressesPerButton);
     Server.Key("F4", {"Alt_L"});
     const std::optional<int> ExitStatus = Pimzel.Process().WaitForExit(10s);
-    std::printf("\nsoak: %d motions, %d presses of each button (sound on SDL's dummy driver)\n",
-                SoakMotions, PressesPerButton);
+    std::printf(
+        "\nsoak: %d motions, %d presses of each button (sound silent: no server, no device)\n",
+        SoakMotions, PressesPerButton);
     std::printf("%-34s %10s %10s   %s\n", "", "warmed up", "after", "target");
     std::printf("%-34s %10.2f %10.2f   %s\n", "RSS (MiB)", Figures.Before.RssMiB,
                 Figures.After.RssMiB, "growth <= 1 MiB");

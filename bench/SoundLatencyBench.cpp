@@ -1,9 +1,11 @@
 // Button-press latency and idle cost on real sound servers: a private PulseAudio and a private
 // PipeWire (with its PulseAudio service and WirePlumber), each with a null sink whose monitor is
 // recorded. Pimzel and a floor client (SoundFloorClient) are pressed through XTest on Xvfb; the
-// latency is from the press to the first sample of the sound in the recording.
+// latency is from the press to the first sample of the sound in the recording. Then the server is
+// killed and started again under Pimzel: how late its first press once the server is back is.
 #include <pulse/error.h>
 #include <pulse/simple.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -37,10 +39,12 @@ constexpr int SampleRate = 48000;
 constexpr int ToneMilliseconds = 100;
 constexpr int Starts = 5;
 constexpr int LaterPresses = 20;
+constexpr int Restarts = 5;
 constexpr auto PressInterval = 500ms;
 constexpr auto IdleSpan = 10s;
 // The sound and the half second after it, when the output may still be busy.
 constexpr auto SoundOver = 1500ms;
+constexpr auto RecorderSettles = 1500ms;
 // The sound's first samples rise from silence; this is where it is surely heard.
 constexpr int HeardLevel = 300;
 
@@ -54,36 +58,22 @@ double Milliseconds(TClock::duration Span) {
 // its own, ended by its processes' ids when this goes.
 class TSoundServer {
 public:
-    TSoundServer(bool PipeWire, const fs::path& Dir) : FRun(Dir / "run") {
+    TSoundServer(bool PipeWire, const fs::path& Dir) : FPipeWire(PipeWire), FRun(Dir / "run") {
         fs::create_directories(FRun);
         fs::create_directories(Dir / "home");
         FEnvironment = {{"XDG_RUNTIME_DIR", FRun.string()},
                         {"HOME", (Dir / "home").string()},
                         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (FRun / "bus").string()},
                         {"PULSE_SERVER", "unix:" + (FRun / "pulse/native").string()}};
-        Start("dbus-daemon", {"--session", "--nofork", "--address=" + Bus()});
+        FBus = std::make_unique<TChild>(
+            "dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--address=" + Bus()},
+            FEnvironment);
         WaitFor([&] { return fs::exists(FRun / "bus"); }, 5s);
-        if (PipeWire) {
-            Start("pipewire", {});
-            WaitFor([&] { return fs::exists(FRun / "pipewire-0"); }, 5s);
-            Start("wireplumber", {});
-            Start("pipewire-pulse", {});
-        } else {
-            Start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L",
-                                 "module-native-protocol-unix auth-anonymous=1 socket=" +
-                                     (FRun / "pulse/native").string()});
-        }
-        WaitFor([&] { return fs::exists(FRun / "pulse/native"); }, 5s);
-        // Until the server answers, loading the sink fails.
-        WaitFor([&] { return Run("pactl", {"info"}); }, 5s);
-        Run("pactl", {"load-module", "module-null-sink", "sink_name=out", "rate=48000"});
-        Run("pactl", {"set-default-sink", "out"});
+        Start();
     }
     ~TSoundServer() {
-        while (!FProcesses.empty()) {
-            FProcesses.back()->Terminate(2s);
-            FProcesses.pop_back();
-        }
+        Stop();
+        FBus->Terminate(2s);
     }
     TSoundServer(const TSoundServer&) = delete;
     TSoundServer& operator=(const TSoundServer&) = delete;
@@ -91,10 +81,45 @@ public:
     const TEnvironment& Environment() const { return FEnvironment; }
     std::string Address() const { return FEnvironment.at("PULSE_SERVER"); }
 
+    // Kills the server, as a crash or an upgrade would end it.
+    void Kill() {
+        for (const auto& Process : FProcesses) {
+            kill(Process->Pid(), SIGKILL);
+            Process->WaitForExit(5s);
+        }
+        FProcesses.clear();
+    }
+
+    // Starts the server with its null sink as the default, and returns once it answers.
+    void Start() {
+        if (FPipeWire) {
+            Launch("pipewire", {});
+            WaitFor([&] { return fs::exists(FRun / "pipewire-0"); }, 5s);
+            Launch("wireplumber", {});
+            Launch("pipewire-pulse", {});
+        } else {
+            Launch("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L",
+                                  "module-native-protocol-unix auth-anonymous=1 socket=" +
+                                      (FRun / "pulse/native").string()});
+        }
+        WaitFor([&] { return fs::exists(FRun / "pulse/native"); }, 5s);
+        // Until the server answers, loading the sink fails.
+        WaitFor([&] { return Run("pactl", {"info"}); }, 5s);
+        Run("pactl", {"load-module", "module-null-sink", "sink_name=out", "rate=48000"});
+        Run("pactl", {"set-default-sink", "out"});
+    }
+
 private:
     std::string Bus() const { return FEnvironment.at("DBUS_SESSION_BUS_ADDRESS"); }
 
-    void Start(const std::string& Program, const std::vector<std::string>& Arguments) {
+    void Stop() {
+        while (!FProcesses.empty()) {
+            FProcesses.back()->Terminate(2s);
+            FProcesses.pop_back();
+        }
+    }
+
+    void Launch(const std::string& Program, const std::vector<std::string>& Arguments) {
         FProcesses.push_back(std::make_unique<TChild>(Program, Arguments, FEnvironment));
     }
 
@@ -103,8 +128,10 @@ private:
         return Child.WaitForExit(5s) == 0;
     }
 
+    bool FPipeWire;
     fs::path FRun;
     TEnvironment FEnvironment;
+    std::unique_ptr<TChild> FBus;
     std::vector<std::unique_ptr<TChild>> FProcesses;
 };
 
@@ -154,6 +181,16 @@ public:
             std::this_thread::sleep_for(20ms);
         }
         return std::nullopt;
+    }
+
+    // Whether the monitor delivers: a sink just loaded takes a moment to.
+    bool AwaitRecording() {
+        return WaitFor(
+            [&] {
+                const std::lock_guard Lock(FLock);
+                return !FChunks.empty();
+            },
+            5s);
     }
 
     void Forget() {
@@ -225,6 +262,7 @@ struct TFigures {
     std::vector<double> Later;
     TCost IdleBefore;
     TCost IdleAfter;
+    double RssMiB = 0; // after the first press: the sound module loaded, its sound decoded
     int Missed = 0;
 };
 
@@ -280,6 +318,7 @@ TFigures Measure(const TClient& Client, const TSoundServer& Server, TRecorder& R
             }
             std::this_thread::sleep_for(SoundOver);
             Figures.IdleAfter = IdleCost(Program->Pid());
+            Figures.RssMiB = ReadProcessStats(Program->Pid()).RssMiB;
         }
         Program->Terminate(5s);
     }
@@ -289,18 +328,47 @@ TFigures Measure(const TClient& Client, const TSoundServer& Server, TRecorder& R
 void PrintRow(const char* Name, const TFigures& Floor, const TFigures& Pimzel) {
     for (const auto& [Who, Figures] : {std::pair{"floor", &Floor}, std::pair{"Pimzel", &Pimzel}}) {
         std::printf("| %s | %s | %.1f ms (%.1f–%.1f) | %.1f / %.1f ms | %.0f ms / %ld | %.0f ms / "
-                    "%ld |%s\n",
+                    "%ld | %.1f MiB |%s\n",
                     Name, Who, Median(Figures->First),
                     Figures->First.empty()
                         ? NAN
                         : *std::min_element(Figures->First.begin(), Figures->First.end()),
                     Max(Figures->First), Median(Figures->Later), Max(Figures->Later),
                     Figures->IdleBefore.CpuMs, Figures->IdleBefore.Switches,
-                    Figures->IdleAfter.CpuMs, Figures->IdleAfter.Switches,
+                    Figures->IdleAfter.CpuMs, Figures->IdleAfter.Switches, Figures->RssMiB,
                     Figures->Missed > 0
                         ? (" " + std::to_string(Figures->Missed) + " unheard").c_str()
                         : "");
     }
+}
+
+// The server killed and started again, Restarts times under one running client, with a press
+// while it is down: the latency of the first press once it answers again.
+TFigures MeasureRestarts(const TClient& Client, TSoundServer& Server) {
+    TFigures Figures;
+    TXServer X;
+    X.MoveTo(X.Width() / 2, X.Height() / 2);
+    const std::unique_ptr<TChild> Program = Client.Start(X, Server.Environment());
+    std::this_thread::sleep_for(1s);
+    for (int Restart = 0; Restart < Restarts; ++Restart) {
+        Server.Kill();
+        X.Button(1, true);
+        X.Button(1, false);
+        std::this_thread::sleep_for(200ms);
+        Server.Start();
+        TRecorder Recorder(Server);
+        // The monitor's latency, which every sample's time rests on, is far off for about a
+        // second after the sink is loaded. Pimzel does nothing meanwhile: it connects again
+        // only on the press.
+        Recorder.AwaitRecording();
+        std::this_thread::sleep_for(RecorderSettles);
+        if (const double Latency = Press(X, Recorder, Figures); !std::isnan(Latency)) {
+            Figures.First.push_back(Latency);
+        }
+        std::this_thread::sleep_for(SoundOver);
+    }
+    Program->Terminate(5s);
+    return Figures;
 }
 
 } // namespace
@@ -332,7 +400,6 @@ int main() {
     const TClient Pimzel{[&](TXServer& X, const TEnvironment& Environment) {
         TEnvironment All = Environment;
         All["DISPLAY"] = X.Name();
-        All.erase("SDL_AUDIODRIVER");
         std::vector<std::string> Arguments;
         auto Child = std::make_unique<TChild>(Program.string(), Arguments, All);
         WaitFor([&] { return X.FindWindow("Form1").has_value(); }, 10s);
@@ -340,16 +407,33 @@ int main() {
     }};
 
     std::printf("| server | client | first press (median of %d, min–max) | later presses, median / "
-                "max of %d | idle 10 s before any press: CPU / switches | idle 10 s after one |\n"
-                "|---|---|---|---|---|---|\n",
+                "max of %d | idle 10 s before any press: CPU / switches | idle 10 s after one | "
+                "RSS after a press |\n"
+                "|---|---|---|---|---|---|---|\n",
                 Starts, LaterPresses);
+    std::vector<std::pair<const char*, TFigures>> AfterRestarts;
     for (const bool PipeWire : {false, true}) {
         const TTempDir ServerDir;
-        const TSoundServer Server(PipeWire, ServerDir.Path());
-        TRecorder Recorder(Server);
-        const TFigures FloorFigures = Measure(Floor, Server, Recorder);
-        const TFigures PimzelFigures = Measure(Pimzel, Server, Recorder);
-        PrintRow(PipeWire ? "PipeWire" : "PulseAudio", FloorFigures, PimzelFigures);
-        std::fflush(stdout);
+        TSoundServer Server(PipeWire, ServerDir.Path());
+        const char* Name = PipeWire ? "PipeWire" : "PulseAudio";
+        {
+            TRecorder Recorder(Server);
+            const TFigures FloorFigures = Measure(Floor, Server, Recorder);
+            const TFigures PimzelFigures = Measure(Pimzel, Server, Recorder);
+            PrintRow(Name, FloorFigures, PimzelFigures);
+            std::fflush(stdout);
+        }
+        AfterRestarts.emplace_back(Name, MeasureRestarts(Pimzel, Server));
+    }
+    std::printf("\n| server | Pimzel's first press once the server answers again, median of %d "
+                "(min–max) |\n|---|---|\n",
+                Restarts);
+    for (const auto& [Name, Figures] : AfterRestarts) {
+        std::printf(
+            "| %s | %.1f ms (%.1f–%.1f)%s |\n", Name, Median(Figures.First),
+            Figures.First.empty() ? NAN
+                                  : *std::min_element(Figures.First.begin(), Figures.First.end()),
+            Max(Figures.First),
+            Figures.Missed > 0 ? (" " + std::to_string(Figures.Missed) + " unheard").c_str() : "");
     }
 }

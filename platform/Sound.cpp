@@ -30,9 +30,6 @@ constexpr const char* ModuleName = "pimzel-sound.so";
 constexpr off_t MaxFileBytes = off_t{64} << 20;
 constexpr std::size_t MaxCachedSounds = 8;
 constexpr std::size_t MaxCachedBytes = std::size_t{32} << 20;
-// Without an audio output, trying again on every press would only cost; one that appears later
-// is still found.
-constexpr auto ReopenDelay = std::chrono::seconds(5);
 // How long after a sound's end the output is put to rest: the output's own delay and a margin.
 constexpr auto RestDelay = std::chrono::milliseconds(500);
 
@@ -174,15 +171,22 @@ private:
         FDevice.reset();
     }
 
-    // The output made ready and the prepared sounds decoded, unless a press comes first.
+    // The prepared names looked up, the output made ready and their sounds decoded, unless a
+    // press comes first.
     void Warm(unsigned Ticket) {
-        if (!OpenOutput()) {
-            return;
-        }
         std::vector<std::string> Names;
         {
             const std::lock_guard Lock(PreparedLock);
             Names = PreparedNames;
+        }
+        // The theme's folders are searched once for the names that presses play, not on every
+        // press: with many data folders a search takes tens of milliseconds.
+        for (const std::string& Name : Names) {
+            FPrepared.emplace(Name, ResolveSoundName(Name, FDataDirs));
+        }
+        FDefaultFile = DefaultSoundFile(FDataDirs);
+        if (!OpenOutput()) {
+            return;
         }
         for (const std::string& Name : Names) {
             if (Abandoned(Ticket)) {
@@ -208,26 +212,19 @@ private:
 
     bool Abandoned(unsigned Ticket) const { return FGeneration.load() != Ticket; }
 
-    bool OpenOutput() {
-        if (FDevice == nullptr) {
-            return false;
-        }
-        const auto Now = TClock::now();
-        if (FLastFailure && Now - *FLastFailure < ReopenDelay) {
-            return false;
-        }
-        if (!FDevice->Open()) {
-            FLastFailure = Now;
-            return false;
-        }
-        FLastFailure.reset();
-        return true;
+    // Asked on every press that finds no output, so that one that appears (a sound server
+    // started or restarted) plays at once.
+    bool OpenOutput() { return FDevice != nullptr && FDevice->Open(); }
+
+    std::string PathOf(const std::string& Name) const {
+        const auto Prepared = FPrepared.find(Name);
+        return Prepared != FPrepared.end() ? Prepared->second : ResolveSoundName(Name, FDataDirs);
     }
 
     // The sound of a name: its file, else the built-in sound of a well-known name, else the
     // default sound. Null only where the request gave way to a newer one.
     const TSamples* SoundFor(const std::string& Name, unsigned Ticket) {
-        const std::string Path = ResolveSoundName(Name, FDataDirs);
+        const std::string Path = PathOf(Name);
         if (const TSamples* Sound = Path.empty() ? nullptr : Load(Path, Ticket)) {
             return Sound;
         }
@@ -261,8 +258,7 @@ private:
 
     // The theme's default sound, else a tone of our own, so that no press goes unheard.
     const TSamples* DefaultSound(unsigned Ticket) {
-        const std::string Path = DefaultSoundFile(FDataDirs);
-        if (const TSamples* Bell = Path.empty() ? nullptr : Load(Path, Ticket)) {
+        if (const TSamples* Bell = FDefaultFile.empty() ? nullptr : Load(FDefaultFile, Ticket)) {
             return Bell;
         }
         return &BuiltIn(EBuiltInSound::Tone);
@@ -287,7 +283,8 @@ private:
 
     // The worker's alone.
     std::unique_ptr<ISoundDevice> FDevice;
-    std::optional<TClock::time_point> FLastFailure;
+    std::map<std::string, std::string> FPrepared; // the prepared names and their files
+    std::string FDefaultFile;
     std::optional<TClock::time_point> FRestAt; // while a sound plays: when the output may rest
     TSoundCache FCache;
     std::map<EBuiltInSound, TSamples> FBuiltIn;

@@ -256,7 +256,10 @@ TEST_F(Sound, WhatCannotPlayGivesTheDefaultSound) {
     }
 }
 
+// The theme's bell is looked up once, as the service starts; a bell that goes later gives way
+// to a tone until it is back.
 TEST_F(Sound, WithoutTheThemesBellATonePlays) {
+    EXPECT_EQ(PlayedBy("missing.wav"), std::vector{ThemeBellTone});
     const fs::path Hidden = Dir / "bell.wav";
     fs::rename(ThemeBell(), Hidden);
     EXPECT_EQ(PlayedBy("missing.wav"), std::vector{BuiltInTone});

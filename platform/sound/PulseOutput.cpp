@@ -11,7 +11,7 @@ constexpr unsigned StartRate = 48000;
 // The server holds this much ahead of what is heard: what a press waits for at most.
 constexpr pa_usec_t TargetLatencyUs = 10'000;
 // A server that accepts the connection but does not answer is given up on after this.
-constexpr pa_usec_t ConnectTimeoutUs = 3'000'000;
+constexpr pa_usec_t AnswerTimeoutUs = 3'000'000;
 // Written at once on a press; the rest follows as the server asks for it.
 constexpr std::size_t FirstWriteSeconds = 1;
 
@@ -47,10 +47,7 @@ public:
             return;
         }
         pa_threaded_mainloop_stop(FLoop);
-        if (FStream != nullptr) {
-            pa_stream_disconnect(FStream);
-            pa_stream_unref(FStream);
-        }
+        CloseStream();
         if (FContext != nullptr) {
             pa_context_disconnect(FContext);
             pa_context_unref(FContext);
@@ -60,40 +57,38 @@ public:
     TPulseOutput(const TPulseOutput&) = delete;
     TPulseOutput& operator=(const TPulseOutput&) = delete;
 
+    // Whether the server answers. A server without a sink to play on answers too: its presses
+    // stay silent, and each one asks again for a stream, which plays once a sink is back.
     bool Connect() {
         if (FLoop == nullptr || pa_threaded_mainloop_start(FLoop) < 0) {
             return false;
         }
         const TLoopLock Lock(FLoop);
-        pa_mainloop_api* Api = pa_threaded_mainloop_get_api(FLoop);
-        FContext = pa_context_new(Api, "Pimzel");
+        FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), "Pimzel");
         if (FContext == nullptr) {
             return false;
         }
         pa_context_set_state_callback(FContext, Signal, this);
-        if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        // No server is started for us: where none runs, the sound card plays.
+        if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+            !AwaitSettled([this] { return ContextSettled(); }) ||
+            pa_context_get_state(FContext) != PA_CONTEXT_READY) {
             return false;
         }
-        pa_time_event* Timeout =
-            pa_context_rttime_new(FContext, pa_rtclock_now() + ConnectTimeoutUs, TimedOut, this);
-        const bool Ready = Await([this] { return ContextSettled(); }) &&
-                           pa_context_get_state(FContext) == PA_CONTEXT_READY && OpenStream() &&
-                           Await([this] { return StreamSettled(); }) &&
-                           pa_stream_get_state(FStream) == PA_STREAM_READY;
-        if (Timeout != nullptr) {
-            Api->time_free(Timeout);
-        }
-        return Ready;
+        OpenStream();
+        return true;
     }
 
     bool Alive() override {
         const TLoopLock Lock(FLoop);
-        return pa_context_get_state(FContext) == PA_CONTEXT_READY &&
-               pa_stream_get_state(FStream) == PA_STREAM_READY;
+        return pa_context_get_state(FContext) == PA_CONTEXT_READY;
     }
 
     void Play(const TSamples& Sound) override {
         const TLoopLock Lock(FLoop);
+        if (!StreamReady() && !OpenStream()) {
+            return;
+        }
         if (Sound.Rate != FRate) {
             pa_operation* RateChange =
                 pa_stream_update_sample_rate(FStream, Sound.Rate, nullptr, nullptr);
@@ -115,20 +110,31 @@ public:
 
     void Rest() override {
         const TLoopLock Lock(FLoop);
+        FPlaying = false;
+        if (!StreamReady()) {
+            return;
+        }
         Forget(pa_stream_cork(FStream, 1, nullptr, nullptr));
         Forget(pa_stream_flush(FStream, nullptr, nullptr));
-        FPlaying = false;
     }
 
 private:
     static constexpr std::size_t FrameBytes = TSamples::Channels * sizeof(std::int16_t);
 
+    bool StreamReady() const {
+        return FStream != nullptr && pa_stream_get_state(FStream) == PA_STREAM_READY;
+    }
+
+    // A stream of our own on the server's default sink, in place of one the server ended (its
+    // sink went). False where the server has no sink to give it.
     bool OpenStream() {
+        CloseStream();
         const pa_sample_spec Spec{PA_SAMPLE_S16NE, StartRate, TSamples::Channels};
         FStream = pa_stream_new(FContext, "Button sounds", &Spec, nullptr);
         if (FStream == nullptr) {
             return false;
         }
+        FRate = StartRate;
         pa_stream_set_state_callback(FStream, Signal, this);
         pa_stream_set_write_callback(FStream, Writable, this);
         const auto Unset = static_cast<std::uint32_t>(-1);
@@ -137,7 +143,19 @@ private:
             Unset};
         const auto Flags = static_cast<pa_stream_flags_t>(
             PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_VARIABLE_RATE);
-        return pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) == 0;
+        return pa_stream_connect_playback(FStream, nullptr, &Buffer, Flags, nullptr, nullptr) ==
+                   0 &&
+               AwaitSettled([this] { return StreamSettled(); }) && StreamReady();
+    }
+
+    void CloseStream() {
+        if (FStream != nullptr) {
+            pa_stream_set_state_callback(FStream, nullptr, nullptr);
+            pa_stream_set_write_callback(FStream, nullptr, nullptr);
+            pa_stream_disconnect(FStream);
+            pa_stream_unref(FStream);
+            FStream = nullptr;
+        }
     }
 
     // Writes up to Bytes more of the sound playing.
@@ -156,14 +174,20 @@ private:
         }
     }
 
-    template <typename Condition> bool Await(Condition Settled) {
-        while (!Settled()) {
-            if (FTimedOut) {
-                return false;
-            }
+    // Waits, under the lock, until Settled says yes, or gives up on a server that accepted us
+    // but does not answer.
+    template <typename Condition> bool AwaitSettled(Condition Settled) {
+        FTimedOut = false;
+        pa_mainloop_api* Api = pa_threaded_mainloop_get_api(FLoop);
+        pa_time_event* Timeout =
+            pa_context_rttime_new(FContext, pa_rtclock_now() + AnswerTimeoutUs, TimedOut, this);
+        while (!Settled() && !FTimedOut) {
             pa_threaded_mainloop_wait(FLoop);
         }
-        return true;
+        if (Timeout != nullptr) {
+            Api->time_free(Timeout);
+        }
+        return !FTimedOut;
     }
 
     bool ContextSettled() const {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <new>
 
+#include "platform/sound/AlsaOutput.h"
 #include "platform/sound/FileDecoder.h"
 #include "platform/sound/PulseOutput.h"
-#include "platform/sound/SdlOutput.h"
 
 namespace {
 
@@ -15,34 +15,42 @@ public:
         return DecodeFile(Fd, Abandoned);
     }
 
-    // A sound server where one runs (PulseAudio, or PipeWire's PulseAudio service), else the
-    // sound card itself.
+    // A sound server where one answers (PulseAudio, or PipeWire's PulseAudio service), else
+    // the sound card itself. The server is asked first every time it is not connected, so that
+    // the first press after it starts or comes back plays on it.
     bool Open() override {
-        if (FOutput != nullptr && FOutput->Alive()) {
+        if (FServer != nullptr && FServer->Alive()) {
             return true;
         }
-        FOutput.reset();
-        FOutput = ConnectPulseOutput();
-        if (FOutput == nullptr) {
-            FOutput = OpenSdlOutput();
+        FServer.reset();
+        FServer = ConnectPulseOutput();
+        if (FServer != nullptr) {
+            FCard.reset();
+            return true;
         }
-        return FOutput != nullptr;
+        if (FCard == nullptr) {
+            FCard = OpenAlsaOutput();
+        }
+        return FCard != nullptr;
     }
 
     void Play(const TSamples& Sound) override {
-        if (FOutput != nullptr) {
-            FOutput->Play(Sound);
+        if (ISoundOutput* Output = Current()) {
+            Output->Play(Sound);
         }
     }
 
     void Rest() override {
-        if (FOutput != nullptr) {
-            FOutput->Rest();
+        if (ISoundOutput* Output = Current()) {
+            Output->Rest();
         }
     }
 
 private:
-    std::unique_ptr<ISoundOutput> FOutput;
+    ISoundOutput* Current() const { return FServer != nullptr ? FServer.get() : FCard.get(); }
+
+    std::unique_ptr<ISoundOutput> FServer;
+    std::unique_ptr<ISoundOutput> FCard; // only where no server answers
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "platform/sound/Samples.h"
 
-// Where the module's sounds go: a sound server, or the sound card through SDL where none runs.
+// Where the module's sounds go: a sound server, or the sound card where none answers.
 class ISoundOutput {
 public:
     virtual ~ISoundOutput() = default;

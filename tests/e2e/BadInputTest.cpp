@@ -44,8 +44,8 @@ struct TCase {
     const char* Name;
     // Puts the settings file (and what it names) beside the program in Folder.
     std::function<void(const TTempDir& Folder)> Prepare;
+    // Whether ALSA has a device (a file) to play on.
     bool Audible = true;
-    const char* AudioDriver = "disk";
 };
 
 std::string UnitTestName(const testing::TestParamInfo<TCase>& Info) {
@@ -62,10 +62,8 @@ TEST_P(BadInput, NeverStopsTheProgram) {
 
     TXServer Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
-    TPimzel Pimzel(
-        Server,
-        {{"SDL_AUDIODRIVER", GetParam().AudioDriver}, {"SDL_DISKAUDIOFILE", Audio.string()}},
-        Program);
+    TPimzel Pimzel(Server, GetParam().Audible ? SoundToFile(Folder.Path(), Audio) : QuietSound(),
+                   Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 
     Server.MoveTo(200, 200);
@@ -155,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Sparse(F.Path() / "huge.wav", 200 << 20);
                   F.Write("pimzel.ini", LeftIs(F.Path() / "huge.wav"));
               }},
-        TCase{"NoAudioDevice", [](const TTempDir&) {}, false, "no-such-driver"}),
+        TCase{"NoAudioDevice", [](const TTempDir&) {}, false}),
     UnitTestName);
 
 } // namespace

@@ -1,5 +1,5 @@
 // What a new user hears: the program with no settings file, its output going to a file through
-// SDL's disk driver, plays a sound of its own for each button.
+// ALSA's file device, plays a sound of its own for each button.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,7 +22,7 @@ namespace {
 constexpr int BuiltInNotes[] = {ChimeNotes[0],   ChimeNotes[1],   ChimeNotes[2], ChimeNotes[3],
                                 FanfareNotes[0], FanfareNotes[1], BellNote};
 
-// Whether process Pid holds File open: the disk driver keeps it open for as long as the output is.
+// Whether process Pid holds File open: the file device keeps it open for as long as the output is.
 bool HoldsOpen(pid_t Pid, const fs::path& File) {
     struct stat Wanted {};
     if (stat(File.c_str(), &Wanted) != 0) {
@@ -46,8 +46,7 @@ TEST(DefaultSounds, EachButtonPlaysASoundOfItsOwn) {
     const fs::path Audio = Folder.Path() / "audio.raw";
 
     TXServer Server;
-    TPimzel Pimzel(Server, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", Audio.string()}},
-                   Program);
+    TPimzel Pimzel(Server, SoundToFile(Folder.Path(), Audio), Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 
     const struct {

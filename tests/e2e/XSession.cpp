@@ -69,7 +69,16 @@ std::string CopyPimzelTo(const std::filesystem::path& Folder,
 }
 
 std::map<std::string, std::string> QuietSound() {
-    return {{"PULSE_SERVER", "unix:/nonexistent/pimzel-test"}, {"SDL_AUDIODRIVER", "dummy"}};
+    // An empty ALSA configuration names no device at all.
+    return {{"PULSE_SERVER", "unix:/nonexistent/pimzel-test"}, {"ALSA_CONFIG_PATH", "/dev/null"}};
+}
+
+std::map<std::string, std::string> SoundToFile(const std::filesystem::path& Folder,
+                                               const std::filesystem::path& Audio) {
+    const std::filesystem::path Config = Folder / "alsa.conf";
+    std::ofstream(Config) << "pcm.!default { type file slave.pcm { type null } file \""
+                          << Audio.string() << "\" format raw }\n";
+    return {{"PULSE_SERVER", "unix:/nonexistent/pimzel-test"}, {"ALSA_CONFIG_PATH", Config}};
 }
 
 TChild::TChild(const std::string& Program, const std::vector<std::string>& Arguments,

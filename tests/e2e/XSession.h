@@ -120,9 +120,14 @@ std::string PimzelExecutable();
 std::string CopyPimzelTo(const std::filesystem::path& Folder,
                          const std::filesystem::path& Program = PimzelExecutable());
 
-// The environment that keeps the program under test off the desktop's own sound server: its
-// presses play on SDL's silent driver, or on the one a test names.
+// The environment that keeps the program under test off the desktop's own sound server and off
+// the sound card: no server answers, and ALSA knows no device, so presses are silent.
 std::map<std::string, std::string> QuietSound();
+// The same, but with ALSA's default device a file: Audio, written afresh (raw 16-bit stereo)
+// each time the program opens the device, and closed when it closes it. The device's
+// configuration goes to Folder.
+std::map<std::string, std::string> SoundToFile(const std::filesystem::path& Folder,
+                                               const std::filesystem::path& Audio);
 
 // Pimzel running on a server, started with the pointer where the test put it.
 class TPimzel {

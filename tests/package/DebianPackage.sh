@@ -25,7 +25,9 @@ depends_on() { grep -qx "$1" <<<"$DEPENDED"; }
 recommends=$(dpkg-deb -f "$DEB" Recommends)
 grep -qw fonts-dejavu-core <<<"$recommends" ||
     fail "Recommends lacks fonts-dejavu-core: $recommends"
-depends_on libsdl2-2.0-0 || fail "Depends lacks libsdl2-2.0-0"
+depends_on libasound2 || fail "Depends lacks libasound2"
+# The sound card is played through alsa-lib itself: SDL and what it brings stay out.
+! depends_on libsdl2-2.0-0 || fail "Depends names libsdl2-2.0-0"
 dpkg-deb -x "$DEB" "$scratch/root"
 # The program and its modules name their libraries themselves; those they load in turn are their
 # packages' to depend on.

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/sound/SoundOutput.h"
+
+// The sound card through alsa-lib, for where no sound server answers. The device is open only
+// while a sound plays, so that it stays free for others the rest of the time. Null where there
+// is no device to open.
+std::unique_ptr<ISoundOutput> OpenAlsaOutput();
