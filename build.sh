@@ -14,7 +14,7 @@ readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsndfile1-dev libpul
     libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
     sound-theme-freedesktop fonts-dejavu-core)
 # What cpack needs to find the libraries the package depends on.
-readonly PACKAGE_PACKAGES=(dpkg-dev file)
+readonly PACKAGE_PACKAGES=(dpkg-dev)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libxtst-dev openbox x11-utils x11-xkb-utils weston sway clang libclang-rt-dev
     "${PACKAGE_PACKAGES[@]}" lintian appstream desktop-file-utils man-db # judging the package

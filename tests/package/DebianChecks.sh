@@ -9,9 +9,20 @@ source "$(dirname "$0")/Checks.sh"
 readonly BUILD=$1 VERSION=$2
 pack_debian_package "$BUILD" "$VERSION"
 
-# Tags of every level are shown, so that a failure shows them all; errors and warnings fail.
-lintian --fail-on error,warning --info --display-info --pedantic "$DEB" >&2 ||
-    fail "lintian found errors or warnings, or could not check the package (above)"
+# Tags of every level are shown, so that a failure shows them all; errors and warnings fail, and
+# so do the info tags of a build that is not hardened or stripped as Debian's own packages are.
+lintian --fail-on error,warning --info --display-info --pedantic "$DEB" \
+    >"$scratch/lintian" 2>&1 ||
+    fail "lintian found errors or warnings, or could not check the package:" \
+        "$(cat "$scratch/lintian")"
+cat "$scratch/lintian" >&2
+for tag in hardening-no-bindnow hardening-no-fortify-functions binary-has-unneeded-section; do
+    ! grep -q " $tag " "$scratch/lintian" || fail "lintian says $tag"
+done
+# The program's modules are its own, opened by their path: nothing for ldconfig, nor any other
+# maintainer script, to do.
+scripts=$(dpkg-deb --ctrl-tarfile "$DEB" | tar -t | grep -E 'inst$|rm$' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
 readonly ROOT=$scratch/root
 dpkg-deb -x "$DEB" "$ROOT"
