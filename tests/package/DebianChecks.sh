@@ -47,4 +47,14 @@ for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'CHOOSING THE SOUNDS' ENVIRONME
     'EXIT STATUS' FILES; do
     grep -qx "$heading" <<<"$text" || fail "the manual page has no $heading section"
 done
+# The README's HTML, images and instructions for developers have no place in it.
+for text_of_the_readme in '<' '.png' './build.sh' 'cmake ' 'ctest' 'tests/'; do
+    ! grep -qF -- "$text_of_the_readme" <<<"$text" ||
+        fail "the manual page says \"$text_of_the_readme\":" \
+            "$(grep -F -- "$text_of_the_readme" <<<"$text")"
+done
+# Each table keeps the header that says what its columns are.
+for header in 'name (any folder, any case' 'given' 'variable' 'status'; do
+    grep -qF "$header" <<<"$text" || fail "the manual page lacks the table header \"$header\""
+done
 echo "lintian, appstreamcli, desktop-file-validate and man accept the package"
