@@ -3,20 +3,24 @@
 # fails; overrides need a reason beside them, in resources/pimzel.lintian-overrides), the
 # AppStream and desktop entry validators, and man, which must find and render the manual page
 # without a warning.
-#   DebianChecks.sh <build dir> <package version>
+#   DebianChecks.sh <build dir> <package version> hardened|sanitized
 set -euo pipefail
 source "$(dirname "$0")/Checks.sh"
-readonly BUILD=$1 VERSION=$2
+readonly BUILD=$1 VERSION=$2 KIND=$3
 pack_debian_package "$BUILD" "$VERSION"
 
 # Tags of every level are shown, so that a failure shows them all; errors and warnings fail, and
-# so do the info tags of a build that is not hardened or stripped as Debian's own packages are.
+# so do the info tags of a build that is not hardened or stripped as Debian's own packages are
+# (a sanitizer build is not hardened: there only the stripping counts).
 lintian --fail-on error,warning --info --display-info --pedantic "$DEB" \
     >"$scratch/lintian" 2>&1 ||
     fail "lintian found errors or warnings, or could not check the package:" \
         "$(cat "$scratch/lintian")"
 cat "$scratch/lintian" >&2
-for tag in hardening-no-bindnow hardening-no-fortify-functions binary-has-unneeded-section; do
+unhardened_tags=(binary-has-unneeded-section)
+[ "$KIND" = sanitized ] ||
+    unhardened_tags+=(hardening-no-bindnow hardening-no-fortify-functions)
+for tag in "${unhardened_tags[@]}"; do
     ! grep -q " $tag " "$scratch/lintian" || fail "lintian says $tag"
 done
 # The program's modules are its own, opened by their path: nothing for ldconfig, nor any other
