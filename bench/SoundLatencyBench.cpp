@@ -402,7 +402,7 @@ int main() {
         All["DISPLAY"] = X.Name();
         std::vector<std::string> Arguments;
         auto Child = std::make_unique<TChild>(Program.string(), Arguments, All);
-        WaitFor([&] { return X.FindWindow("Form1").has_value(); }, 10s);
+        WaitFor([&] { return X.FindWindow("Pimzel").has_value(); }, 10s);
         return Child;
     }};
 

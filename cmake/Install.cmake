@@ -1,8 +1,10 @@
 # Installs Pimzel like any Linux program, and packs that as a Debian package (cpack -G DEB).
 #
-# The program lives in a folder of its own, <prefix>/lib/pimzel, because it reads pimzel.ini from
-# the folder of its real executable; <prefix>/bin/pimzel is a relative symlink to it, so the
-# command is on the PATH and the tree can be moved as a whole.
+# The program lives in a folder of its own, <prefix>/lib/pimzel, with the modules it opens from
+# beside its real executable; <prefix>/bin/pimzel is a relative symlink to it, so the command is
+# on the PATH and the tree can be moved as a whole. No settings file is installed: users keep
+# theirs in ~/.config/pimzel/, and /etc/xdg/pimzel/ holds the system's; the annotated example is
+# among the documents.
 include(GNUInstallDirs)
 
 # Who answers for the package: its Maintainer, the changelog's signature, AppStream's contact.
@@ -19,7 +21,18 @@ install(TARGETS pimzel RUNTIME DESTINATION ${PIMZEL_INSTALL_DIR})
 # The modules the program opens from beside itself: the sound service's, the Wayland backend and
 # the X11 message box.
 install(TARGETS pimzel_sound pimzel_wayland pimzel_x11_box LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
-install(FILES resources/pimzel.ini.example DESTINATION ${PIMZEL_INSTALL_DIR})
+set(PIMZEL_BINARIES pimzel pimzel_sound pimzel_wayland pimzel_x11_box)
+# A stripped installation (the package's) loses the compilers' .comment notes too, as Debian's
+# own packages do: every object, the C runtime's included, names its compiler there.
+foreach(binary IN LISTS PIMZEL_BINARIES)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PIMZEL_INSTALL_DIR}/$<TARGET_FILE_NAME:${binary}>\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
+install(FILES resources/pimzel.ini.example
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pimzel/examples RENAME pimzel.ini)
 
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/install")
 file(CREATE_LINK ../${PIMZEL_INSTALL_DIR}/pimzel "${PROJECT_BINARY_DIR}/install/pimzel" SYMBOLIC)
@@ -46,8 +59,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen toy that paints circles where
 set(CPACK_PACKAGE_DESCRIPTION
     "Pimzel covers the whole screen with a plain grey surface. Every movement of
 the mouse paints a white circle with a black outline under the pointer, and
-each mouse button plays a sound of its own, chosen in
-/usr/lib/pimzel/pimzel.ini. Escape and F1 say how to leave; Alt+F4 ends it.
+each mouse button plays a sound of its own, which each user can choose in
+~/.config/pimzel/pimzel.ini. Escape and F1 say how to leave; Alt+F4 ends it.
 .
 It is meant for small children getting to know the mouse: there is nothing to
 get wrong, no menu to open by accident and no button that closes it.")
@@ -63,9 +76,21 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # The theme's bell is the sound played for a name that cannot be; without it a built-in tone is.
 string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", sound-theme-freedesktop")
+# Depends names the packages of the libraries the program and its modules link, as
+# dpkg-shlibdeps finds them when cpack runs (cmake/DebianDepends.cmake). CPack's own search would
+# also take the modules for shared libraries of the system's and have the package call ldconfig
+# for them on every install and removal.
 find_program(PIMZEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PIMZEL_DPKG_SHLIBDEPS)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(binary_files "")
+    foreach(binary IN LISTS PIMZEL_BINARIES)
+        string(APPEND binary_files "$<TARGET_FILE:${binary}>\n")
+    endforeach()
+    file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/packed-binaries.txt" CONTENT "${binary_files}")
+    set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake")
+    set(CPACK_PIMZEL_DPKG_SHLIBDEPS "${PIMZEL_DPKG_SHLIBDEPS}")
+    set(CPACK_PIMZEL_BINARIES_FILE "${PROJECT_BINARY_DIR}/packed-binaries.txt")
+    set(CPACK_PIMZEL_SCRATCH "${PROJECT_BINARY_DIR}/shlibdeps")
 else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -3,9 +3,11 @@
 # writes the page on stdout.
 # A template line "@README Heading@" stands for the text under that heading of the README, up to
 # the next heading, turned into roff. The Markdown it knows is what the README uses: paragraphs,
-# "- " lists, tables (each row a tagged paragraph), fenced code, `code`, **bold**, links and
-# images (left out). Any other template line is copied, with @VERSION@, @DATE@ and
-# @HOMEPAGE@ filled in.
+# "- " lists, tables (each row a tagged paragraph, the header's in bold), fenced code, `code`,
+# **bold** and links. What has no place on a terminal is left out: images, HTML, and the block
+# after a line "<!-- not in the manual page -->" (text for the README's readers alone, such as
+# where a developer finds the tests). Any other template line is copied, with @VERSION@, @DATE@
+# and @HOMEPAGE@ filled in.
 
 FNR == NR {
     readme[++readme_lines] = $0
@@ -49,9 +51,15 @@ function include_section(heading,    i, start) {
     return 1
 }
 
-# block is what the lines before made: "" (between paragraphs), "text", "list", "table", "code".
+# block is what the lines before made: "" (between paragraphs), "text", "list", "table", "code",
+# or "skipped" for a block left out.
 function convert_line(line,    cells) {
-    if (block == "code") {
+    if (block == "skipped") {
+        if (line ~ /^[ \t]*$/)
+            block = ""
+    } else if (line ~ /^<!-- not in the manual page -->$/) {
+        block = "skipped"
+    } else if (block == "code") {
         if (line ~ /^```/) {
             print ".fi"
             print ".RE"
@@ -66,19 +74,19 @@ function convert_line(line,    cells) {
         block = "code"
     } else if (line ~ /^[ \t]*$/) {
         block = ""
-    } else if (line ~ /^!\[/) {
-        # An image has no place on a terminal.
+    } else if (line ~ /^(!\[|<)/) {
+        # An image or HTML (the README's screenshots) has no place on a terminal.
     } else if (line ~ /^\|/) {
-        # The first row names the columns, the second underlines them: a tagged list needs neither.
+        # The first row names the columns, in bold; the second only underlines it.
         if (block != "table") {
             block = "table"
             table_row = 0
         }
-        if (++table_row > 2) {
+        if (++table_row != 2) {
             split(substr(line, 2, length(line) - 2), cells, /\|/)
             print ".TP"
-            print roff_line(inline(trim(cells[1])))
-            print roff_line(inline(trim(cells[2])))
+            print roff_line(table_cell(cells[1]))
+            print roff_line(table_cell(cells[2]))
         }
     } else if (line ~ /^- /) {
         print ".IP \\(bu 2"
@@ -93,6 +101,15 @@ function convert_line(line,    cells) {
         if (block != "list" || line !~ /^ /)
             block = "text"
     }
+}
+
+function table_cell(text) {
+    text = inline(trim(text))
+    if (table_row > 1)
+        return text
+    # Code in a header stays bold: its own end of bold would end the header's.
+    gsub(/\\fR/, "\\fB", text)
+    return "\\fB" text "\\fR"
 }
 
 function trim(text) {

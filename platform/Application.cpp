@@ -161,7 +161,7 @@ const std::string& TApplication::ExeName() const {
 }
 
 std::string TApplication::Title() const {
-    return ExtractFileName(ExeName());
+    return PIMZEL_TITLE;
 }
 
 int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {

@@ -54,7 +54,8 @@ public:
     TWindowRegistry& Windows() { return FWindows; }
     // The running executable's full path.
     const std::string& ExeName() const;
-    // The name shown for the application: the executable's name.
+    // The name the desktop shows for the application, on its main window and as the caption of its
+    // error boxes: the program's own name, whatever its executable is called.
     std::string Title() const;
 
     // A modal message box over the main form; returns once the user closed it. Nothing the user

@@ -7,6 +7,3 @@ std::string ExecutablePath();
 
 // The directory part of Path: everything up to and including its last '/'; empty if it has none.
 std::string ExtractFilePath(const std::string& Path);
-
-// The name part of Path: everything after its last '/'.
-std::string ExtractFileName(const std::string& Path);

@@ -178,8 +178,10 @@ void TCustomForm::ReadDescription(std::string_view Name, const THandlerLookup& H
     }
 }
 
+// The main form's window stands for the application, so the desktop shows the application's title
+// for it; another form's window shows its caption.
 TWindowSettings TCustomForm::WindowSettings() const {
-    return {Caption,
+    return {Application->MainForm() == this ? Application->Title() : Caption,
             BorderStyle,
             WindowState,
             Color,

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <utility>
+
+#include "platform/BaseDirectories.h"
 
 namespace {
 
@@ -67,36 +68,10 @@ bool SameLetters(std::string_view Left, std::string_view Right) {
     });
 }
 
-std::string_view EnvironmentValue(const char* Variable) {
-    const char* Value = std::getenv(Variable);
-    return Value != nullptr ? Value : "";
-}
-
-// The base directory rules ignore relative entries.
-void AddAbsoluteDirs(std::string_view List, std::vector<std::string>& Dirs) {
-    while (!List.empty()) {
-        const std::size_t End = std::min(List.find(':'), List.size());
-        if (List.front() == '/') {
-            Dirs.emplace_back(List.substr(0, End));
-        }
-        List.remove_prefix(std::min(End + 1, List.size()));
-    }
-}
-
 } // namespace
 
 std::vector<std::string> SoundDataDirs() {
-    std::vector<std::string> Dirs;
-    const std::string_view DataHome = EnvironmentValue("XDG_DATA_HOME");
-    const std::string_view Home = EnvironmentValue("HOME");
-    if (!DataHome.empty()) {
-        AddAbsoluteDirs(DataHome, Dirs);
-    } else if (!Home.empty()) {
-        AddAbsoluteDirs(std::string(Home) + "/.local/share", Dirs);
-    }
-    const std::string_view DataDirs = EnvironmentValue("XDG_DATA_DIRS");
-    AddAbsoluteDirs(DataDirs.empty() ? "/usr/local/share:/usr/share" : DataDirs, Dirs);
-    return Dirs;
+    return BaseDirectories(TBaseDirectories::Data);
 }
 
 std::string ResolveSoundName(std::string_view Name, const std::vector<std::string>& DataDirs) {

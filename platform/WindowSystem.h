@@ -16,7 +16,8 @@ enum TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
 
 // What a window is made from: a form's settings.
 struct TWindowSettings {
-    std::string Caption;
+    // What the desktop names the window by: in its task bar, window switcher and title bar.
+    std::string Title;
     TFormBorderStyle BorderStyle = bsSizeable;
     TWindowState WindowState = wsNormal;
     TColor Color = clBtnFace;

@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+start_log build/screenshot.log
 
 # xwd comes with x11-apps; xdotool moves the pointer; ImageMagick turns the dump into a PNG.
 install_missing xvfb x11-apps x11-utils xdotool imagemagick openbox

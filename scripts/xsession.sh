@@ -29,7 +29,7 @@ start_xserver() {
 wait_for_window() {
     local window
     for _ in $(seq 100); do
-        window=$(xwininfo -root -tree | awk '/"Form1"/ && !found { print $1; found = 1 }')
+        window=$(xwininfo -root -tree | awk '/"Pimzel"/ && !found { print $1; found = 1 }')
         [ -n "$window" ] && echo "$window" && return
         sleep 0.1
     done

@@ -7,6 +7,7 @@
 #include "platform/IniFiles.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessageBox.h"
+#include "platform/SettingsPlace.h"
 #include "platform/Sound.h"
 
 TForm1* Form1 = nullptr;
@@ -42,7 +43,8 @@ void TForm1::FormKeyDown(TObject*, Word& Key, TShiftState) {
 }
 
 void TForm1::FormCreate(TObject*) {
-    const TIniFile Settings(ExtractFilePath(Application->ExeName()) + "pimzel.ini");
+    const TIniFile Settings(
+        FindSettingsFile(ExtractFilePath(Application->ExeName()), "pimzel.ini"));
     LeftSound = Settings.ReadString("Sound", "left", "c:\\windows\\media\\chimes.wav");
     RightSound = Settings.ReadString("Sound", "right", "c:\\windows\\media\\tada.wav");
     MiddleSound = Settings.ReadString("Sound", "middle", "c:\\windows\\media\\ding.wav");

@@ -100,7 +100,8 @@ TEST_F(Layer, MakesTheWindowFromTheStoredDescription) {
     EXPECT_EQ(Window.Settings().PixelsPerInch, 120);
     EXPECT_EQ(Window.Settings().IconResource, "MAINICON");
     EXPECT_FALSE(Window.Shown()) << "not shown before the application runs";
-    EXPECT_EQ(Window.Settings().Caption, "Form1");
+    EXPECT_EQ(Form1->Caption, "Form1");
+    EXPECT_EQ(Window.Settings().Title, "Pimzel") << "the main window shows the application's title";
     EXPECT_EQ(Form1, Application->MainForm());
     EXPECT_EQ(Form1->LeftSound, "c:\\windows\\media\\chimes.wav") << "FormCreate ran";
 }

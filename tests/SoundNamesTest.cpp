@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -87,29 +86,6 @@ TEST_F(SoundNames, FindsAliasesThemeSoundsAndFilesOrNothing) {
     EXPECT_EQ(DefaultSoundFile(DataDirs), UserBell);
     EXPECT_EQ(DefaultSoundFile({}), "");
     EXPECT_EQ(ResolveSoundName("bell", {}), "");
-}
-
-TEST(SoundDataDirs, FollowTheEnvironmentOrItsDefaults) {
-    const struct {
-        const char* DataHome;
-        const char* Home;
-        const char* DataDirs;
-        std::vector<std::string> Expected;
-    } Cases[] = {
-        {"/u", "/h", "/a:relative:/b:", {"/u", "/a", "/b"}},
-        {"", "/h", "", {"/h/.local/share", "/usr/local/share", "/usr/share"}},
-        {nullptr, nullptr, nullptr, {"/usr/local/share", "/usr/share"}},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.DataDirs != nullptr ? Case.DataDirs : "(unset)");
-        const auto Set = [](const char* Variable, const char* Value) {
-            Value != nullptr ? setenv(Variable, Value, 1) : unsetenv(Variable);
-        };
-        Set("XDG_DATA_HOME", Case.DataHome);
-        Set("HOME", Case.Home);
-        Set("XDG_DATA_DIRS", Case.DataDirs);
-        EXPECT_EQ(SoundDataDirs(), Case.Expected);
-    }
 }
 
 } // namespace

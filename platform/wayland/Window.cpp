@@ -91,7 +91,7 @@ TWaylandWindow::TWaylandWindow(TConnection& Connection, TWindowId Id,
     xdg_surface_add_listener(FShellSurface, &ShellSurfaceListener, this);
     FToplevel = xdg_surface_get_toplevel(FShellSurface);
     xdg_toplevel_add_listener(FToplevel, &ToplevelListener, this);
-    xdg_toplevel_set_title(FToplevel, Settings.Caption.c_str());
+    xdg_toplevel_set_title(FToplevel, Settings.Title.c_str());
     xdg_toplevel_set_app_id(FToplevel, "pimzel");
     if (FFullScreen) {
         // No output named: the compositor puts it where the user is (the output with the

@@ -56,8 +56,8 @@ void SetIcccmProperties(const TX11Connection& Connection, Window Target,
     std::array<char, sizeof ClassName> Name{};
     std::copy(std::begin(ClassName), std::end(ClassName), Name.begin());
     XClassHint Class{Name.data(), Name.data()};
-    Xutf8SetWMProperties(Connection.Handle(), Target, Settings.Caption.c_str(),
-                         Settings.Caption.c_str(), nullptr, 0, &Size, &Hints, &Class);
+    Xutf8SetWMProperties(Connection.Handle(), Target, Settings.Title.c_str(),
+                         Settings.Title.c_str(), nullptr, 0, &Size, &Hints, &Class);
 }
 
 void SetNoDecorations(const TX11Connection& Connection, Window Target) {
@@ -110,8 +110,8 @@ void SetWindowProperties(const TX11Connection& Connection, Window Target,
                          const TWindowSettings& Settings, const TRect& Area, bool FullScreen) {
     const TAtoms& Atoms = Connection.Atoms();
     SetIcccmProperties(Connection, Target, Settings, Area);
-    SetUtf8(Connection, Target, Atoms._NET_WM_NAME, Settings.Caption);
-    SetUtf8(Connection, Target, Atoms._NET_WM_ICON_NAME, Settings.Caption);
+    SetUtf8(Connection, Target, Atoms._NET_WM_NAME, Settings.Title);
+    SetUtf8(Connection, Target, Atoms._NET_WM_ICON_NAME, Settings.Title);
     const std::array<long, 1> Pid{getpid()};
     SetCardinals(Connection, Target, Atoms._NET_WM_PID, Pid);
     std::array<Atom, 2> Protocols{Atoms.WM_DELETE_WINDOW, Atoms._NET_WM_PING};

@@ -18,7 +18,8 @@ int InterruptPipe[2] = {-1, -1};
 
 void Interrupt(int) {
     const char Byte = 0;
-    static_cast<void>(write(InterruptPipe[1], &Byte, 1));
+    // A full pipe already says that the box is to end.
+    [[maybe_unused]] const ssize_t Written = write(InterruptPipe[1], &Byte, 1);
 }
 
 } // namespace

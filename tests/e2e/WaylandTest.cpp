@@ -254,7 +254,9 @@ TEST_F(Sway, TheBoxIsShownOverTheFullScreenWindow) {
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
     TWaylandPimzel Pimzel(Server, Compositor);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    ASSERT_EQ(Compositor.Command("kill"), 0);
+    // Closed by its title, as a user picks it in a window switcher: the application's.
+    EXPECT_NE(Compositor.Command("[title=\"^Form1$\"] kill"), 0);
+    ASSERT_EQ(Compositor.Command("[title=\"^Pimzel$\"] kill"), 0);
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 

@@ -78,7 +78,9 @@ TEST_P(Protocols, TheWindowSaysWhatItIsAndHowItWantsToBeShown) {
     EXPECT_STREQ(Class.res_class, "pimzel");
     XFree(Class.res_name);
     XFree(Class.res_class);
-    EXPECT_EQ(ReadProperty(Connection, Handle, "_NET_WM_NAME").Bytes, "Form1");
+    // Task bars and window switchers show the application's title, not the form's caption.
+    EXPECT_EQ(ReadProperty(Connection, Handle, "WM_NAME").Bytes, "Pimzel");
+    EXPECT_EQ(ReadProperty(Connection, Handle, "_NET_WM_NAME").Bytes, "Pimzel");
     EXPECT_EQ(ReadProperty(Connection, Handle, "_NET_WM_PID").Items,
               std::vector<long>{Pimzel.Process().Pid()});
     const TProperty Supported = ReadProperty(Connection, Handle, "WM_PROTOCOLS");

@@ -565,7 +565,7 @@ std::string TPimzel::WaitUntilShown() {
         return FServer.PixelAt(SampleX, FServer.Height() / 2) == clBtnFace;
     };
     if (!WaitFor([this] { return Handle().has_value(); }, 10s)) {
-        return std::string("no window titled Form1 appeared; the program is ") +
+        return std::string("no window titled Pimzel appeared; the program is ") +
                (FProcess.Running() ? "running" : "gone") + ", its stderr: " + Log();
     }
     if (!WaitFor(Focused)) {

@@ -142,7 +142,7 @@ public:
     TChild& Process() { return FProcess; }
     // What the program wrote to stderr so far.
     std::string Log() const;
-    std::optional<Window> Handle() { return FServer.FindWindow("Form1"); }
+    std::optional<Window> Handle() { return FServer.FindWindow("Pimzel"); }
 
 private:
     std::string LogFile() const;

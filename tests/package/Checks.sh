@@ -10,7 +10,6 @@ fail() {
 readonly INSTALLED_FILES=(
     "bin/pimzel -> ../lib/pimzel/pimzel"
     lib/pimzel/pimzel
-    lib/pimzel/pimzel.ini.example
     lib/pimzel/pimzel-sound.so
     lib/pimzel/pimzel-wayland.so
     lib/pimzel/pimzel-x11-box.so
@@ -25,6 +24,7 @@ readonly INSTALLED_FILES=(
     share/doc/pimzel/changelog.Debian.gz
     share/doc/pimzel/changelog.gz
     share/doc/pimzel/copyright
+    share/doc/pimzel/examples/pimzel.ini
     share/lintian/overrides/pimzel
     share/man/man6/pimzel.6.gz
     share/metainfo/org.pimzel.Pimzel.metainfo.xml

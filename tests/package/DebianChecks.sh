@@ -3,15 +3,30 @@
 # fails; overrides need a reason beside them, in resources/pimzel.lintian-overrides), the
 # AppStream and desktop entry validators, and man, which must find and render the manual page
 # without a warning.
-#   DebianChecks.sh <build dir> <package version>
+#   DebianChecks.sh <build dir> <package version> hardened|sanitized
 set -euo pipefail
 source "$(dirname "$0")/Checks.sh"
-readonly BUILD=$1 VERSION=$2
+readonly BUILD=$1 VERSION=$2 KIND=$3
 pack_debian_package "$BUILD" "$VERSION"
 
-# Tags of every level are shown, so that a failure shows them all; errors and warnings fail.
-lintian --fail-on error,warning --info --display-info --pedantic "$DEB" >&2 ||
-    fail "lintian found errors or warnings, or could not check the package (above)"
+# Tags of every level are shown, so that a failure shows them all; errors and warnings fail, and
+# so do the info tags of a build that is not hardened or stripped as Debian's own packages are
+# (a sanitizer build is not hardened: there only the stripping counts).
+lintian --fail-on error,warning --info --display-info --pedantic "$DEB" \
+    >"$scratch/lintian" 2>&1 ||
+    fail "lintian found errors or warnings, or could not check the package:" \
+        "$(cat "$scratch/lintian")"
+cat "$scratch/lintian" >&2
+unhardened_tags=(binary-has-unneeded-section)
+[ "$KIND" = sanitized ] ||
+    unhardened_tags+=(hardening-no-bindnow hardening-no-fortify-functions)
+for tag in "${unhardened_tags[@]}"; do
+    ! grep -q " $tag " "$scratch/lintian" || fail "lintian says $tag"
+done
+# The program's modules are its own, opened by their path: nothing for ldconfig, nor any other
+# maintainer script, to do.
+scripts=$(dpkg-deb --ctrl-tarfile "$DEB" | tar -t | grep -E 'inst$|rm$' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 
 readonly ROOT=$scratch/root
 dpkg-deb -x "$DEB" "$ROOT"
@@ -35,5 +50,15 @@ text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
 for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'CHOOSING THE SOUNDS' ENVIRONMENT \
     'EXIT STATUS' FILES; do
     grep -qx "$heading" <<<"$text" || fail "the manual page has no $heading section"
+done
+# The README's HTML, images and instructions for developers have no place in it.
+for text_of_the_readme in '<' '.png' './build.sh' 'cmake ' 'ctest' 'tests/'; do
+    ! grep -qF -- "$text_of_the_readme" <<<"$text" ||
+        fail "the manual page says \"$text_of_the_readme\":" \
+            "$(grep -F -- "$text_of_the_readme" <<<"$text")"
+done
+# Each table keeps the header that says what its columns are.
+for header in 'name (any folder, any case' 'given' 'variable' 'status'; do
+    grep -qF "$header" <<<"$text" || fail "the manual page lacks the table header \"$header\""
 done
 echo "lintian, appstreamcli, desktop-file-validate and man accept the package"

@@ -29,6 +29,18 @@ depends_on libasound2 || fail "Depends lacks libasound2"
 # The sound card is played through alsa-lib itself: SDL and what it brings stay out.
 ! depends_on libsdl2-2.0-0 || fail "Depends names libsdl2-2.0-0"
 dpkg-deb -x "$DEB" "$scratch/root"
+
+# The example names sounds that come with the package's Depends or Recommends, so that copied as
+# it is, it plays: a path is a file of one of those packages, a bare name a sound of the theme.
+readonly RECOMMENDED=$(tr ',|' '\n\n' <<<"$recommends" | sed 's/(.*)//; s/ //g')
+example=$scratch/root/usr/share/doc/pimzel/examples/pimzel.ini
+for key in left right middle; do
+    sound=$(sed -n "s/^$key=//p" "$example")
+    [[ $sound == /* ]] || sound=/usr/share/sounds/freedesktop/stereo/$sound.oga
+    owner=$(dpkg -S "$sound" 2>/dev/null | sed 's/:.*//') || fail "no package has $sound"
+    depends_on "$owner" || grep -qx "$owner" <<<"$RECOMMENDED" ||
+        fail "the example's $key sound, $sound, comes from $owner, which the package names not"
+done
 # The program and its modules name their libraries themselves; those they load in turn are their
 # packages' to depend on.
 for binary in pimzel pimzel-sound.so pimzel-wayland.so pimzel-x11-box.so; do

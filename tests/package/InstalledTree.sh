@@ -20,7 +20,7 @@ expect_installed_files "$(cd "$PREFIX" && find . ! -type d -printf '%P' \
     fail "bin/pimzel does not lead to lib/pimzel/pimzel"
 [ -x "$PREFIX/lib/pimzel/pimzel" ] || fail "lib/pimzel/pimzel is not executable"
 
-example=$PREFIX/lib/pimzel/pimzel.ini.example
+example=$PREFIX/share/doc/pimzel/examples/pimzel.ini
 grep -qx '\[Sound\]' "$example" || fail "the example has no [Sound] section"
 for key in left right middle; do
     grep -q "^$key=" "$example" || fail "the example sets no $key sound"
