@@ -17,8 +17,8 @@ set(PIMZEL_INSTALL_DIR lib/pimzel)
 
 install(TARGETS pimzel RUNTIME DESTINATION ${PIMZEL_INSTALL_DIR})
 # The modules the program opens from beside itself: the sound service's, the Wayland backend and
-# the X11 message box.
-install(TARGETS pimzel_sound pimzel_wayland pimzel_x11_box LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
+# the message box's fonts.
+install(TARGETS pimzel_sound pimzel_wayland pimzel_text LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
 install(FILES resources/pimzel.ini.example DESTINATION ${PIMZEL_INSTALL_DIR})
 
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/install")

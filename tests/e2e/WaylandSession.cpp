@@ -52,7 +52,30 @@ bool OutputWindowShown(Display* Connection) {
     return Shown;
 }
 
+// Debian's kwin_wayland carries a file capability, which a container refuses to execute: a
+// plain copy of it runs.
+std::string PlainKwin(const std::filesystem::path& Folder) {
+    const std::filesystem::path Copy = Folder / "kwin_wayland";
+    std::error_code Failed;
+    std::filesystem::copy_file("/usr/bin/kwin_wayland", Copy, Failed);
+    return Failed ? std::string() : Copy.string();
+}
+
 } // namespace
+
+const char* NameOf(TCompositor Kind) {
+    switch (Kind) {
+    case TCompositor::Weston:
+        return "weston";
+    case TCompositor::Sway:
+        return "sway";
+    case TCompositor::Kwin:
+        return "kwin";
+    case TCompositor::Mutter:
+        return "mutter";
+    }
+    return "?";
+}
 
 TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale)
     : FServer(Server) {
@@ -72,6 +95,31 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
                              "--height=" + std::to_string(Server.Height() / Scale),
                              "--scale=" + std::to_string(Scale), "--idle-time=0"},
                          Environment, LogPath);
+    } else if (Kind == TCompositor::Kwin) {
+        FSocket = "kwin";
+        const std::string Kwin = PlainKwin(FRuntimeDir);
+        FProcess.emplace("dbus-run-session",
+                         std::vector<std::string>{
+                             "--", Kwin, "--x11-display", Server.Name(), "--width",
+                             std::to_string(Server.Width() / Scale), "--height",
+                             std::to_string(Server.Height() / Scale), "--scale",
+                             std::to_string(Scale), "--socket", FSocket, "--no-lockscreen"},
+                         Environment, LogPath);
+    } else if (Kind == TCompositor::Mutter) {
+        FSocket = "mutter";
+        std::map<std::string, std::string> MutterEnvironment = Environment;
+        MutterEnvironment.insert(
+            {{"MUTTER_DEBUG_DUMMY_MODE_SPECS",
+              std::to_string(Server.Width()) + "x" + std::to_string(Server.Height())},
+             {"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", std::to_string(Scale)},
+             {"GSETTINGS_BACKEND", "keyfile"},
+             {"XDG_CONFIG_HOME", (FRuntimeDir / "config").string()},
+             {"HOME", FRuntimeDir.string()}});
+        FProcess.emplace("dbus-run-session",
+                         std::vector<std::string>{"--", "mutter", "--nested", "--wayland",
+                                                  "--wayland-display=" + FSocket, "--sm-disable",
+                                                  "--no-x11"},
+                         MutterEnvironment, LogPath);
     } else {
         FSocket = "sway";
         const std::filesystem::path Config = FRuntimeDir / "config";
@@ -95,7 +143,7 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     const std::filesystem::path Socket = FRuntimeDir / FSocket;
     // Sway names its socket itself; it is the only one in the directory.
     const auto Listening = [&] {
-        if (Kind == TCompositor::Weston) {
+        if (Kind != TCompositor::Sway) {
             return std::filesystem::exists(Socket);
         }
         for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
@@ -115,9 +163,12 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
         return;
     }
     // Its desktop's background is drawn once it is running: until then its X window is black.
+    // Kwin and mutter, with no desktop shell, show black for good.
+    const bool DrawsBackground = Kind == TCompositor::Weston || Kind == TCompositor::Sway;
     const auto Drawn = [&] {
         return OutputShown() &&
-               !(Server.PixelAt(Server.Width() / 2, Server.Height() / 2) == clBlack);
+               (!DrawsBackground ||
+                !(Server.PixelAt(Server.Width() / 2, Server.Height() / 2) == clBlack));
     };
     if (!WaitFor(Drawn, 20s)) {
         FStartFailure = "the compositor's output did not appear: " + Log();

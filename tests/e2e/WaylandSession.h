@@ -10,7 +10,10 @@
 
 #include "XSession.h"
 
-enum class TCompositor { Weston, Sway };
+enum class TCompositor { Weston, Sway, Kwin, Mutter };
+
+// The compositor's name, for test names and messages.
+const char* NameOf(TCompositor Kind);
 
 class TWaylandCompositor {
 public:
