@@ -7,11 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsndfile1-dev libpulse-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxft-dev libfontconfig-dev
+    libx11-dev libxrandr-dev libxinerama-dev libfontconfig-dev
     libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
     sound-theme-freedesktop fonts-dejavu-core)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libxtst-dev openbox x11-utils x11-xkb-utils weston sway clang libclang-rt-dev
+    xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
+    weston sway kwin-wayland mutter # compositors the Wayland tests nest in Xvfb
     dpkg-dev file lintian appstream desktop-file-utils man-db # packing and judging the package
     pulseaudio pulseaudio-utils # a private sound server for the sound tests
     pipewire pipewire-pulse wireplumber dbus-daemon) # and for the sound benchmark

@@ -69,7 +69,7 @@ if(PIMZEL_DPKG_SHLIBDEPS)
 else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libc6, libstdc++6, libx11-6, libxrandr2, libxinerama1, libxft2, libfontconfig1, \
+        "libc6, libstdc++6, libx11-6, libxrandr2, libxinerama1, libfontconfig1, \
 libwayland-client0, libwayland-cursor0, libxkbcommon0, libfreetype6, libsdl2-2.0-0, libsndfile1, libpulse0")
 endif()
 

@@ -173,9 +173,8 @@ int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
         return WriteMessageToStderr(Text, Caption).Result;
     }
     std::vector<TWindowEvent> Held;
-    const TMessageBoxResult Box =
-        ShowMessageBox(*FWindowSystem, FMainForm != nullptr ? FMainForm->Window() : nullptr, Text,
-                       Caption, Held);
+    const TMessageBoxResult Box = ShowMessageBox(
+        *FWindowSystem, FMainForm != nullptr ? FMainForm->Window() : nullptr, Text, Caption, Held);
     FHeld.insert(FHeld.end(), Held.begin(), Held.end());
     if (Box.Shown) {
         FModalInput.ModalEnded(Box.ClosedAt);

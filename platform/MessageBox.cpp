@@ -174,13 +174,12 @@ private:
 
 } // namespace
 
-TMessageBoxResult ShowMessageBox(TWindowSystem& System, TNativeWindow* Owner,
-                                 std::string_view Text, std::string_view Caption,
-                                 std::vector<TWindowEvent>& Held) {
+TMessageBoxResult ShowMessageBox(TWindowSystem& System, TNativeWindow* Owner, std::string_view Text,
+                                 std::string_view Caption, std::vector<TWindowEvent>& Held) {
     std::unique_ptr<TMessageDialog> Dialog;
     try {
-        Dialog =
-            std::make_unique<TMessageDialog>(System, Owner, Text, Caption, System.DialogLook(Owner));
+        Dialog = std::make_unique<TMessageDialog>(System, Owner, Text, Caption,
+                                                  System.DialogLook(Owner));
     } catch (const EPlatformError&) {
         return WriteMessageToStderr(Text, Caption);
     }

@@ -28,9 +28,8 @@ struct TMessageBoxResult {
 // meanwhile is dropped. What else comes for them (a quit, which ends the box too), and what was
 // taken after the box closed, goes to Held in order. Where no box can be shown (no font), the
 // message goes to stderr.
-TMessageBoxResult ShowMessageBox(TWindowSystem& System, TNativeWindow* Owner,
-                                 std::string_view Text, std::string_view Caption,
-                                 std::vector<TWindowEvent>& Held);
+TMessageBoxResult ShowMessageBox(TWindowSystem& System, TNativeWindow* Owner, std::string_view Text,
+                                 std::string_view Caption, std::vector<TWindowEvent>& Held);
 
 // Where a window system can show no box: the message goes to stderr, and the result is 0.
 TMessageBoxResult WriteMessageToStderr(std::string_view Text, std::string_view Caption);

@@ -30,5 +30,4 @@ std::unique_ptr<TTextRenderer> OpenTextRenderer(double Points, double Dpi);
 // returns null where no font opens, with the reason in Reason (C linkage returns no C++ type).
 inline constexpr const char* TextModuleName = "pimzel-text.so";
 inline constexpr const char* OpenTextRendererSymbol = "PimzelOpenTextRendererV1";
-extern "C" TTextRenderer* PimzelOpenTextRendererV1(double Points, double Dpi,
-                                                    std::string& Reason);
+extern "C" TTextRenderer* PimzelOpenTextRendererV1(double Points, double Dpi, std::string& Reason);

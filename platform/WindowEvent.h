@@ -22,9 +22,9 @@ enum class TWindowEventKind : std::uint8_t {
     MouseUp,
     KeyDown,
     KeyUp,
-    Close, // the user asked the window to close (the window manager's close command)
-    Quit,  // the session asks the program to end (SIGTERM, SIGINT)
-    Shown, // the window is on the screen: the window system has answered its showing
+    Close,       // the user asked the window to close (the window manager's close command)
+    Quit,        // the session asks the program to end (SIGTERM, SIGINT)
+    Shown,       // the window is on the screen: the window system has answered its showing
     Activated,   // the window got the keyboard
     Deactivated, // and lost it
 };

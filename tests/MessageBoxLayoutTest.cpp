@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/KeyCodes.h"
-#include "platform/Utf8.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/KeyCodes.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -251,11 +251,11 @@ TEST(MessageBoxInput, OnlyAFreshPressOfItsKeysOrAltF4Closes) {
         bool Closes;
     };
     const TCase Cases[] = {
-        {VK_RETURN, {}, false, true},     {VK_SPACE, {}, false, true},
-        {VK_ESCAPE, {}, false, true},     {VK_ESCAPE, {ssShift}, false, true},
-        {VK_ESCAPE, {}, true, false},     {VK_F4, {ssAlt}, false, true},
-        {VK_F4, {}, false, false},        {VK_F1, {}, false, false},
-        {'A', {}, false, false},          {VK_F4, {ssAlt}, true, false},
+        {VK_RETURN, {}, false, true}, {VK_SPACE, {}, false, true},
+        {VK_ESCAPE, {}, false, true}, {VK_ESCAPE, {ssShift}, false, true},
+        {VK_ESCAPE, {}, true, false}, {VK_F4, {ssAlt}, false, true},
+        {VK_F4, {}, false, false},    {VK_F1, {}, false, false},
+        {'A', {}, false, false},      {VK_F4, {ssAlt}, true, false},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << "key " << Case.Key << ", repeat " << Case.Repeat);

@@ -177,8 +177,9 @@ void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Even
     TWindowEvent Routed = Event;
     const bool Keyed =
         Event.Kind == TWindowEventKind::KeyDown || Event.Kind == TWindowEventKind::KeyUp;
-    if (FDialog != nullptr && (Keyed || (Surface == FDialog->Owner().Surface() &&
-                                         FDialog->Contains(Event.X, Event.Y, Routed.X, Routed.Y)))) {
+    if (FDialog != nullptr &&
+        (Keyed || (Surface == FDialog->Owner().Surface() &&
+                   FDialog->Contains(Event.X, Event.Y, Routed.X, Routed.Y)))) {
         Routed.Window = FDialog->Id();
         Push(Routed);
         return;

@@ -51,7 +51,6 @@ void TWaylandDialog::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
 }
 
 void TWaylandDialog::Changed(const TRect& Area) {
-    FOwner.PaintDevice().Changed(
-        {Area.Left + FArea.Left, Area.Top + FArea.Top, Area.Right + FArea.Left,
-         Area.Bottom + FArea.Top});
+    FOwner.PaintDevice().Changed({Area.Left + FArea.Left, Area.Top + FArea.Top,
+                                  Area.Right + FArea.Left, Area.Bottom + FArea.Top});
 }

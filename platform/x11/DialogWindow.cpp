@@ -179,8 +179,8 @@ void TX11DialogWindow::Mapped() {
     Request.xclient.data.l[0] = 1; // asked by an application
     Request.xclient.data.l[1] = static_cast<long>(FOpenedAt);
     Request.xclient.data.l[2] = static_cast<long>(FOwner);
-    XSendEvent(Server, FConnection.Root(), False,
-               SubstructureNotifyMask | SubstructureRedirectMask, &Request);
+    XSendEvent(Server, FConnection.Root(), False, SubstructureNotifyMask | SubstructureRedirectMask,
+               &Request);
 }
 
 void TX11DialogWindow::TakeFocus(Time At) {
@@ -203,11 +203,11 @@ void TX11DialogWindow::DrawImage(const TPixelSurface& Image, int Left, int Top) 
         return;
     }
     const int ScreenNumber = DefaultScreen(Server);
-    XImage* Picture = XCreateImage(Server, DefaultVisual(Server, ScreenNumber),
-                                   static_cast<unsigned>(DefaultDepth(Server, ScreenNumber)),
-                                   ZPixmap, 0, reinterpret_cast<char*>(Image.Pixels),
-                                   static_cast<unsigned>(Image.Width),
-                                   static_cast<unsigned>(Image.Height), 32, Image.Stride * 4);
+    XImage* Picture =
+        XCreateImage(Server, DefaultVisual(Server, ScreenNumber),
+                     static_cast<unsigned>(DefaultDepth(Server, ScreenNumber)), ZPixmap, 0,
+                     reinterpret_cast<char*>(Image.Pixels), static_cast<unsigned>(Image.Width),
+                     static_cast<unsigned>(Image.Height), 32, Image.Stride * 4);
     if (Picture == nullptr) {
         TPaintDevice::DrawImage(Image, Left, Top);
         return;
@@ -220,6 +220,6 @@ void TX11DialogWindow::DrawImage(const TPixelSurface& Image, int Left, int Top) 
 }
 
 void TX11DialogWindow::Present() {
-    XCopyArea(FConnection.Handle(), FBuffer, FHandle, FContext, 0, 0,
-              static_cast<unsigned>(FWidth), static_cast<unsigned>(FHeight), 0, 0);
+    XCopyArea(FConnection.Handle(), FBuffer, FHandle, FContext, 0, 0, static_cast<unsigned>(FWidth),
+              static_cast<unsigned>(FHeight), 0, 0);
 }

@@ -255,8 +255,8 @@ bool TX11EventLoop::TranslateFocus(const XFocusChangeEvent& Event, TWindowEvent&
         FindDialog(Event.window) == nullptr) {
         return false;
     }
-    Out = {.Kind = Event.type == FocusIn ? TWindowEventKind::Activated
-                                         : TWindowEventKind::Deactivated,
+    Out = {.Kind =
+               Event.type == FocusIn ? TWindowEventKind::Activated : TWindowEventKind::Deactivated,
            .Window = static_cast<TWindowId>(Event.window)};
     return true;
 }

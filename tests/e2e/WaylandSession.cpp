@@ -95,31 +95,42 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
                              "--height=" + std::to_string(Server.Height() / Scale),
                              "--scale=" + std::to_string(Scale), "--idle-time=0"},
                          Environment, LogPath);
-    } else if (Kind == TCompositor::Kwin) {
-        FSocket = "kwin";
-        const std::string Kwin = PlainKwin(FRuntimeDir);
-        FProcess.emplace("dbus-run-session",
-                         std::vector<std::string>{
-                             "--", Kwin, "--x11-display", Server.Name(), "--width",
-                             std::to_string(Server.Width() / Scale), "--height",
-                             std::to_string(Server.Height() / Scale), "--scale",
-                             std::to_string(Scale), "--socket", FSocket, "--no-lockscreen"},
-                         Environment, LogPath);
-    } else if (Kind == TCompositor::Mutter) {
-        FSocket = "mutter";
-        std::map<std::string, std::string> MutterEnvironment = Environment;
-        MutterEnvironment.insert(
-            {{"MUTTER_DEBUG_DUMMY_MODE_SPECS",
-              std::to_string(Server.Width()) + "x" + std::to_string(Server.Height())},
-             {"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", std::to_string(Scale)},
-             {"GSETTINGS_BACKEND", "keyfile"},
-             {"XDG_CONFIG_HOME", (FRuntimeDir / "config").string()},
-             {"HOME", FRuntimeDir.string()}});
-        FProcess.emplace("dbus-run-session",
-                         std::vector<std::string>{"--", "mutter", "--nested", "--wayland",
-                                                  "--wayland-display=" + FSocket, "--sm-disable",
-                                                  "--no-x11"},
-                         MutterEnvironment, LogPath);
+    } else if (Kind == TCompositor::Kwin || Kind == TCompositor::Mutter) {
+        const std::filesystem::path BusSocket = FRuntimeDir / "bus";
+        FBus.emplace("dbus-daemon",
+                     std::vector<std::string>{"--session", "--nofork",
+                                              "--address=unix:path=" + BusSocket.string()},
+                     Environment, (FRuntimeDir / "bus.log").string());
+        if (!WaitFor([&] { return std::filesystem::exists(BusSocket); }, 20s)) {
+            FStartFailure = "the compositor's session bus did not start";
+            return;
+        }
+        std::map<std::string, std::string> BusEnvironment = Environment;
+        BusEnvironment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + BusSocket.string();
+        if (Kind == TCompositor::Kwin) {
+            FSocket = "kwin";
+            FProcess.emplace(PlainKwin(FRuntimeDir),
+                             std::vector<std::string>{
+                                 "--x11-display", Server.Name(), "--width",
+                                 std::to_string(Server.Width() / Scale), "--height",
+                                 std::to_string(Server.Height() / Scale), "--scale",
+                                 std::to_string(Scale), "--socket", FSocket, "--no-lockscreen"},
+                             BusEnvironment, LogPath);
+        } else {
+            FSocket = "mutter";
+            BusEnvironment.insert(
+                {{"MUTTER_DEBUG_DUMMY_MODE_SPECS",
+                  std::to_string(Server.Width()) + "x" + std::to_string(Server.Height())},
+                 {"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", std::to_string(Scale)},
+                 {"GSETTINGS_BACKEND", "keyfile"},
+                 {"XDG_CONFIG_HOME", (FRuntimeDir / "config").string()},
+                 {"HOME", FRuntimeDir.string()}});
+            FProcess.emplace("mutter",
+                             std::vector<std::string>{"--nested", "--wayland",
+                                                      "--wayland-display=" + FSocket,
+                                                      "--sm-disable", "--no-x11"},
+                             BusEnvironment, LogPath);
+        }
     } else {
         FSocket = "sway";
         const std::filesystem::path Config = FRuntimeDir / "config";
@@ -178,11 +189,19 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     // back to the origin pins both to the same place.
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     Server.MoveTo(0, 0);
+    // Mutter draws its own cursor, in no theme of ours: off the corners that tell a window
+    // covers the output.
+    if (Kind == TCompositor::Mutter) {
+        Server.MoveTo(0, Server.Height() / 2);
+    }
 }
 
 TWaylandCompositor::~TWaylandCompositor() {
     if (FProcess) {
         FProcess->Terminate();
+    }
+    if (FBus) {
+        FBus->Terminate();
     }
     std::error_code Ignored;
     std::filesystem::remove_all(FRuntimeDir, Ignored);

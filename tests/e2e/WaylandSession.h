@@ -35,6 +35,8 @@ private:
     TXServer& FServer;
     std::filesystem::path FRuntimeDir;
     std::string FSocket;
+    // The session bus of its own that kwin and mutter need, ended by its id after them.
+    std::optional<TChild> FBus;
     std::optional<TChild> FProcess;
     std::string FStartFailure;
 };

@@ -232,12 +232,17 @@ protected:
     }
     // The box with its text and caption exactly as the font draws them, centred on the screen.
     bool BoxShown() {
-        return Server.Shows(Expected.Pixels, Expected.Width, Expected.Height,
-                            (Server.Width() - Expected.Width) / 2,
-                            (Server.Height() - Expected.Height) / 2);
+        return Server.Shows(Expected.Pixels, Expected.Width, Expected.Height, BoxArea().Left,
+                            BoxArea().Top);
     }
+    // No frame left where it was (elsewhere a compositor's own cursor may have that grey).
     bool BoxGone() {
-        return WaitFor([&] { return !FindBox(Server).has_value(); });
+        return WaitFor([&] { return !Server.FindColor(clButtonBorder, BoxArea()).has_value(); });
+    }
+    TRect BoxArea() const {
+        const int Left = (Server.Width() - Expected.Width) / 2;
+        const int Top = (Server.Height() - Expected.Height) / 2;
+        return {Left, Top, Left + Expected.Width, Top + Expected.Height};
     }
 
     TXServer Server;
@@ -290,8 +295,8 @@ TEST_P(BoxOn, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, BoxOn,
-                         testing::Values(TCompositor::Weston, TCompositor::Sway,
-                                         TCompositor::Kwin, TCompositor::Mutter),
+                         testing::Values(TCompositor::Weston, TCompositor::Sway, TCompositor::Kwin,
+                                         TCompositor::Mutter),
                          [](const auto& Info) { return std::string(NameOf(Info.param)); });
 
 TEST(NoDisplay, WithNeitherDisplayFailsWithOneClearLine) {

@@ -83,8 +83,7 @@ public:
     TRect AreaOf(Window Handle);
     // Whether the screen shows exactly Width x Height Pixels (TPixelFormat's default layout) with
     // their top-left corner at (Left, Top).
-    bool Shows(const std::vector<std::uint32_t>& Pixels, int Width, int Height, int Left,
-               int Top);
+    bool Shows(const std::vector<std::uint32_t>& Pixels, int Width, int Height, int Left, int Top);
     // The smallest rectangle that holds every pixel of Color within Area, if there is one.
     std::optional<TRect> FindColor(TColor Color, const TRect& Area);
 
