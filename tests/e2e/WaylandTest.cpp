@@ -11,6 +11,10 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxLayout.h"
 
+void PrintTo(TCompositor Kind, std::ostream* Out) {
+    *Out << NameOf(Kind);
+}
+
 namespace {
 
 // Pixels as the canvas draws them at a device scale: what the screen must show.
