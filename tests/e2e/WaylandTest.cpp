@@ -1,5 +1,5 @@
 // The program on Wayland compositors nested in Xvfb: weston (pixman renderer) at scale 1 and 2,
-// and the message box on weston, sway, kwin and mutter.
+// and the message box on weston, sway, kwin, mutter and gnome-shell.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -232,6 +232,7 @@ protected:
             GTEST_SKIP() << Compositor.StartFailure();
         }
         Pimzel.emplace(Server, Compositor, std::map<std::string, std::string>{{"LANG", ""}});
+        Compositor.LeaveOverview([this] { return Pimzel->Covers(); });
         ASSERT_EQ(Pimzel->WaitUntilShown(), "");
     }
     // The box with its text and caption exactly as the font draws them, centred on the screen.
@@ -300,8 +301,12 @@ TEST_P(BoxOn, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Compositors, BoxOn,
                          testing::Values(TCompositor::Weston, TCompositor::Sway, TCompositor::Kwin,
-                                         TCompositor::Mutter),
-                         [](const auto& Info) { return std::string(NameOf(Info.param)); });
+                                         TCompositor::Mutter, TCompositor::GnomeShell),
+                         [](const auto& Info) {
+                             std::string Name = NameOf(Info.param);
+                             std::erase(Name, '-'); // test names are letters and digits
+                             return Name;
+                         });
 
 TEST(NoDisplay, WithNeitherDisplayFailsWithOneClearLine) {
     const std::string Log = testing::TempDir() + "pimzel-no-display-at-all.log";
