@@ -68,14 +68,17 @@ private:
     TWaylandWindowSystem& FSystem;
 };
 
-// A dialog that is the backend's one while it lives; it has the keyboard from the start.
+// A dialog that is the backend's one while it lives; it has the keyboard where its owner has it.
 class TWaylandWindowSystem::TDialogHandle : public TWaylandDialog {
 public:
     TDialogHandle(TWaylandWindowSystem& System, TWaylandWindow& Owner, TWindowId Id,
                   const TWindowSettings& Settings)
         : TWaylandDialog(Owner, Id, Settings), FSystem(System), FOuter(System.FDialog) {
         FSystem.FDialog = this;
-        FSystem.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
+        if (const TKeyboard* Keyboard = FSystem.SeatKeyboard();
+            Keyboard != nullptr && Keyboard->Focus() == Owner.Surface()) {
+            FSystem.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
+        }
     }
     ~TDialogHandle() override { FSystem.FDialog = FOuter; }
 
@@ -176,7 +179,8 @@ TDialogLook TWaylandWindowSystem::DialogLook(const TNativeWindow* Owner) const {
 void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
     TWindowEvent Routed = Event;
     const bool Keyed =
-        Event.Kind == TWindowEventKind::KeyDown || Event.Kind == TWindowEventKind::KeyUp;
+        Event.Kind == TWindowEventKind::KeyDown || Event.Kind == TWindowEventKind::KeyUp ||
+        Event.Kind == TWindowEventKind::Activated || Event.Kind == TWindowEventKind::Deactivated;
     if (FDialog != nullptr &&
         (Keyed || (Surface == FDialog->Owner().Surface() &&
                    FDialog->Contains(Event.X, Event.Y, Routed.X, Routed.Y)))) {

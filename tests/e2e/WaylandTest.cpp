@@ -234,6 +234,19 @@ protected:
         Pimzel.emplace(Server, Compositor, std::map<std::string, std::string>{{"LANG", ""}});
         Compositor.LeaveOverview([this] { return Pimzel->Covers(); });
         ASSERT_EQ(Pimzel->WaitUntilShown(), "");
+        // The window takes input once a movement paints there (gnome-shell hands it on only
+        // when its overview has gone): a circle out of the way of what the tests look at.
+        const int X = Server.Width() - 60;
+        const int Y = 60;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                Server.MoveTo(X, Y + 1);
+                Server.MoveTo(X, Y);
+                return WaitFor([&] { return Server.PixelAt(X, Y) == clWhite; }, 1s);
+            },
+            20s))
+            << "the window takes no input";
+        Server.MoveTo(0, Server.Height() / 2);
     }
     // The box with its text and caption exactly as the font draws them, centred on the screen.
     bool BoxShown() {
