@@ -1,5 +1,4 @@
-#include "platform/TextRenderer.h"
-
+// The text renderer on fontconfig and FreeType: the module pimzel-text.so.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "platform/PlatformError.h"
+#include "platform/TextRenderer.h"
 #include "platform/Utf8.h"
 
 namespace {
