@@ -10,13 +10,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 readonly RUN_PACKAGES=(cmake g++ make pkgconf libsndfile1-dev libpulse-dev libasound2-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxft-dev libfontconfig-dev
+    libx11-dev libxrandr-dev libxinerama-dev libfontconfig-dev
     libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev libfreetype-dev
     sound-theme-freedesktop fonts-dejavu-core)
 # What cpack needs to find the libraries the package depends on.
 readonly PACKAGE_PACKAGES=(dpkg-dev)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libxtst-dev openbox x11-utils x11-xkb-utils weston sway clang libclang-rt-dev
+    xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
+    weston sway kwin-wayland mutter gnome-shell # compositors the Wayland tests nest in Xvfb
     "${PACKAGE_PACKAGES[@]}" lintian appstream desktop-file-utils man-db # judging the package
     pulseaudio pulseaudio-utils # a private sound server for the sound tests
     pipewire pipewire-pulse wireplumber dbus-daemon) # and for the sound benchmark

@@ -19,9 +19,9 @@ set(PIMZEL_INSTALL_DIR lib/pimzel)
 
 install(TARGETS pimzel RUNTIME DESTINATION ${PIMZEL_INSTALL_DIR})
 # The modules the program opens from beside itself: the sound service's, the Wayland backend and
-# the X11 message box.
-install(TARGETS pimzel_sound pimzel_wayland pimzel_x11_box LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
-set(PIMZEL_BINARIES pimzel pimzel_sound pimzel_wayland pimzel_x11_box)
+# the message box's fonts.
+install(TARGETS pimzel_sound pimzel_wayland pimzel_text LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
+set(PIMZEL_BINARIES pimzel pimzel_sound pimzel_wayland pimzel_text)
 # A stripped installation (the package's) loses the compilers' .comment notes too, as Debian's
 # own packages do: every object, the C runtime's included, names its compiler there.
 foreach(binary IN LISTS PIMZEL_BINARIES)
@@ -94,7 +94,7 @@ if(PIMZEL_DPKG_SHLIBDEPS)
 else()
     message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): naming the libraries")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libc6, libstdc++6, libx11-6, libxrandr2, libxinerama1, libxft2, libfontconfig1, \
+        "libc6, libstdc++6, libx11-6, libxrandr2, libxinerama1, libfontconfig1, \
 libwayland-client0, libwayland-cursor0, libxkbcommon0, libfreetype6, libsndfile1, libpulse0, libasound2")
 endif()
 

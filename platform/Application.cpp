@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/CommandLine.h"
@@ -33,9 +34,12 @@ void DispatchToForm(TCustomForm& Form, const TWindowEvent& Event) {
     case TWindowEventKind::Close:
         Form.Close();
         break;
+    case TWindowEventKind::MouseUp:
     case TWindowEventKind::KeyUp:
     case TWindowEventKind::Quit:
     case TWindowEventKind::Shown:
+    case TWindowEventKind::Activated:
+    case TWindowEventKind::Deactivated:
         break;
     }
 }
@@ -123,7 +127,11 @@ std::size_t TApplication::HandleEventBatch() {
     // A handler that handles events itself (ProcessMessages) takes a buffer of its own.
     std::vector<TWindowEvent> Batch = std::exchange(FSpareBatch, {});
     Batch.resize(BatchSize);
-    const std::size_t Count = FWindowSystem->Take(Batch);
+    // What a message box held back comes first: it was taken before anything still queued.
+    std::size_t Count = std::min(FHeld.size(), Batch.size());
+    std::copy_n(FHeld.begin(), Count, Batch.begin());
+    FHeld.erase(FHeld.begin(), FHeld.begin() + static_cast<std::ptrdiff_t>(Count));
+    Count += FWindowSystem->Take(std::span(Batch).subspan(Count));
     for (std::size_t I = 0; I < Count && !FTerminated; ++I) {
         if (FModalInput.Admits(Batch[I])) {
             Dispatch(Batch[I]);
@@ -164,13 +172,17 @@ std::string TApplication::Title() const {
     return PIMZEL_TITLE;
 }
 
+// The box shows no icon, for an error neither: its text says what happened.
 int TApplication::MessageBox(const char* Text, const char* Caption, int Flags) {
+    static_cast<void>(Flags);
     if (!FWindowSystem) {
         return WriteMessageToStderr(Text, Caption).Result;
     }
-    const TMessageBoxResult Box = FWindowSystem->ShowMessageBox(
-        FMainForm != nullptr ? FMainForm->Window() : nullptr, Text, Caption, Flags);
-    if (Box.Result != 0) {
+    std::vector<TWindowEvent> Held;
+    const TMessageBoxResult Box = ShowMessageBox(
+        *FWindowSystem, FMainForm != nullptr ? FMainForm->Window() : nullptr, Text, Caption, Held);
+    FHeld.insert(FHeld.end(), Held.begin(), Held.end());
+    if (Box.Shown) {
         FModalInput.ModalEnded(Box.ClosedAt);
     }
     return Box.Result;

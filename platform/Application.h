@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ private:
     std::unique_ptr<TWindowSystem> FWindowSystem;
     TWindowRegistry FWindows;
     TModalInputFilter FModalInput;
+    // Events a message box took for others and held back, or took after it closed.
+    std::deque<TWindowEvent> FHeld;
     // The buffer of the last batch, kept for the next: made afresh, all its events would be
     // initialised each time.
     std::vector<TWindowEvent> FSpareBatch;

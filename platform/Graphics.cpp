@@ -83,6 +83,34 @@ void TSurfaceDevice::Changed(const TRect& Area) {
     }
 }
 
+void TPaintDevice::DrawImage(const TPixelSurface& Image, int Left, int Top) {
+    const TRect Area = Intersect({Left, Top, Left + Image.Width, Top + Image.Height}, Bounds());
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
+        for (int Run = Area.Left; Run < Area.Right;) {
+            const TColor Color = Image.ColorAt(Run - Left, Y - Top);
+            int End = Run + 1;
+            while (End < Area.Right && Image.ColorAt(End - Left, Y - Top) == Color) {
+                ++End;
+            }
+            const TRowSpan Span{Y, Run, End - 1};
+            FillSpans(Color, {&Span, 1});
+            Run = End;
+        }
+    }
+    Changed(Area);
+}
+
+void TSurfaceDevice::DrawImage(const TPixelSurface& Image, int Left, int Top) {
+    const TRect Area = Intersect({Left, Top, Left + Image.Width, Top + Image.Height}, Bounds());
+    for (int Y = Area.Top; Y < Area.Bottom; ++Y) {
+        for (int X = Area.Left; X < Area.Right; ++X) {
+            FSurface.Pixels[Y * FSurface.Stride + X] =
+                FSurface.Format.Pack(Image.ColorAt(X - Left, Y - Top));
+        }
+    }
+    Changed(Area);
+}
+
 TCanvas::TCanvas(const TPixelSurface& Surface, TDirtyRegion* Damage)
     : FOwnSurface(Surface, Damage), FDevice(&FOwnSurface) {}
 

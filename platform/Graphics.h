@@ -129,6 +129,9 @@ public:
     }
     // A shape just drawn changed at most Area.
     virtual void Changed(const TRect& Area) { static_cast<void>(Area); }
+    // Puts Image's pixels with its top-left corner at (Left, Top), cut off at Bounds(); by
+    // default as runs of one colour.
+    virtual void DrawImage(const TPixelSurface& Image, int Left, int Top);
 };
 
 // Draws into pixels in memory, recording what changed in Damage if there is one.
@@ -143,6 +146,7 @@ public:
     TRect Bounds() const override { return FSurface.Bounds(); }
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
     void Changed(const TRect& Area) override;
+    void DrawImage(const TPixelSurface& Image, int Left, int Top) override;
 
 private:
     TPixelSurface FSurface;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/KeyCodes.h"
+#include "platform/Utf8.h"
+
 namespace {
 
 // In logical pixels.
@@ -14,6 +17,8 @@ constexpr int MinButtonWidth = 80;
 constexpr int MinButtonHeight = 28;
 constexpr int LabelPaddingX = 16;
 constexpr int LabelPaddingY = 6;
+constexpr int TitleBarHeight = 26;
+constexpr int CaptionPaddingX = 10;
 
 // A message longer than this is cut: a box taller than the screen helps nobody.
 constexpr std::size_t MaxLines = 30;
@@ -21,43 +26,6 @@ constexpr std::string_view Ellipsis = "\u2026";
 
 int Scaled(int Logical, double Scale) {
     return std::max(1, static_cast<int>(std::lround(Logical * Scale)));
-}
-
-// The length of the UTF-8 sequence at the start of Text, or 0 if none starts there.
-std::size_t SequenceLength(std::string_view Text) {
-    const auto Byte = [&Text](std::size_t Index) {
-        return static_cast<unsigned char>(Text[Index]);
-    };
-    const unsigned char Lead = Byte(0);
-    if (Lead < 0x80) {
-        return 1;
-    }
-    std::size_t Length = 0;
-    char32_t Code = 0;
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-        Length = 2;
-        Code = Lead & 0x1Fu;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-        Length = 3;
-        Code = Lead & 0x0Fu;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-        Length = 4;
-        Code = Lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (Text.size() < Length) {
-        return 0;
-    }
-    for (std::size_t Index = 1; Index < Length; ++Index) {
-        if ((Byte(Index) & 0xC0u) != 0x80u) {
-            return 0;
-        }
-        Code = Code << 6 | (Byte(Index) & 0x3Fu);
-    }
-    const bool Overlong = (Length == 3 && Code < 0x800) || (Length == 4 && Code < 0x10000);
-    const bool Surrogate = Code >= 0xD800 && Code <= 0xDFFF;
-    return Overlong || Surrogate || Code > 0x10FFFF ? 0 : Length;
 }
 
 // Breaks Text into the lines a box shows, each no wider than MaxWidth where its words allow.
@@ -116,9 +84,9 @@ private:
 
     // The bytes of the longest run of whole characters at Line's start that fit, at least one.
     std::size_t FittingPrefix(std::string_view Line) const {
-        std::size_t Fits = SequenceLength(Line);
+        std::size_t Fits = Utf8SequenceLength(Line);
         while (Fits < Line.size()) {
-            const std::size_t Next = Fits + SequenceLength(Line.substr(Fits));
+            const std::size_t Next = Fits + Utf8SequenceLength(Line.substr(Fits));
             if (FMeasure(Line.substr(0, Next)) > FMax) {
                 break;
             }
@@ -173,17 +141,27 @@ TRect Inset(const TRect& Rect, int By) {
 } // namespace
 
 TMessageBoxLayout LayOutMessageBox(std::string_view Text, const TFontMetrics& Font,
-                                   const TTextMeasure& Measure, double Scale) {
+                                   const TTextMeasure& Measure, double Scale,
+                                   std::string_view OwnCaption) {
     const int Pad = Scaled(Padding, Scale);
     const int LineHeight = std::max(Font.Height, Font.Ascent + Font.Descent);
+    const int TextHeightOfLine = Font.Ascent + Font.Descent;
 
     TMessageBoxLayout Layout;
     Layout.BorderWidth = Scaled(1, Scale);
+    const bool Framed = !OwnCaption.empty();
+    // With a frame and a title bar of its own, the box's contents start below them.
+    const int Edge = Framed ? Layout.BorderWidth : 0;
+    const int TitleHeight =
+        Framed ? std::max(Scaled(TitleBarHeight, Scale), TextHeightOfLine + 2 * Scaled(4, Scale))
+               : 0;
+    const int Top = Edge + TitleHeight;
+
     int TextWidth = Scaled(MinTextWidth, Scale);
-    int Baseline = Pad + Font.Ascent;
+    int Baseline = Top + Pad + Font.Ascent;
     for (std::string& Line : BreakLines(Text, Measure, Scaled(MaxTextWidth, Scale))) {
         TextWidth = std::max(TextWidth, Measure(Line));
-        Layout.Lines.push_back({std::move(Line), Pad, Baseline});
+        Layout.Lines.push_back({std::move(Line), Edge + Pad, Baseline});
         Baseline += LineHeight;
     }
     const int TextHeight =
@@ -192,23 +170,38 @@ TMessageBoxLayout LayOutMessageBox(std::string_view Text, const TFontMetrics& Fo
     const int LabelWidth = Measure(MessageBoxButtonLabel);
     const int ButtonWidth =
         std::max(Scaled(MinButtonWidth, Scale), LabelWidth + 2 * Scaled(LabelPaddingX, Scale));
-    const int ButtonHeight =
-        std::max(Scaled(MinButtonHeight, Scale),
-                 Font.Ascent + Font.Descent + 2 * Scaled(LabelPaddingY, Scale));
-    Layout.Width = std::max(TextWidth, ButtonWidth) + 2 * Pad;
-    const int ButtonTop = Pad + TextHeight + Scaled(TextToButton, Scale);
-    Layout.Button = {Layout.Width - Pad - ButtonWidth, ButtonTop, Layout.Width - Pad,
-                     ButtonTop + ButtonHeight};
-    Layout.Height = Layout.Button.Bottom + Pad;
+    const int ButtonHeight = std::max(Scaled(MinButtonHeight, Scale),
+                                      TextHeightOfLine + 2 * Scaled(LabelPaddingY, Scale));
+    const std::string Caption = Framed ? ValidUtf8(OwnCaption) : std::string();
+    const int CaptionX = Edge + Scaled(CaptionPaddingX, Scale);
+    const int CaptionWidth = Framed ? Measure(Caption) + 2 * Scaled(CaptionPaddingX, Scale) : 0;
+    Layout.Width = std::max({TextWidth + 2 * Pad, ButtonWidth + 2 * Pad, CaptionWidth}) + 2 * Edge;
+    const int ButtonTop = Top + Pad + TextHeight + Scaled(TextToButton, Scale);
+    const int ButtonRight = Layout.Width - Edge - Pad;
+    Layout.Button = {ButtonRight - ButtonWidth, ButtonTop, ButtonRight, ButtonTop + ButtonHeight};
+    Layout.Height = Layout.Button.Bottom + Pad + Edge;
     Layout.Label = {std::string(MessageBoxButtonLabel),
                     Layout.Button.Left + (ButtonWidth - LabelWidth) / 2,
-                    ButtonTop + (ButtonHeight - Font.Ascent - Font.Descent) / 2 + Font.Ascent};
+                    ButtonTop + (ButtonHeight - TextHeightOfLine) / 2 + Font.Ascent};
+    if (Framed) {
+        Layout.Framed = true;
+        Layout.TitleBar = {Edge, Edge, Layout.Width - Edge, Edge + TitleHeight};
+        Layout.Caption = {Caption, CaptionX,
+                          Edge + (TitleHeight - TextHeightOfLine) / 2 + Font.Ascent};
+    }
     return Layout;
 }
 
 TMessageBoxScene PaintMessageBox(const TMessageBoxLayout& Layout, bool ButtonPressed,
                                  bool Focused) {
     TMessageBoxScene Scene;
+    if (Layout.Framed) {
+        AddFrame(Scene.Fills, {0, 0, Layout.Width, Layout.Height}, Layout.BorderWidth,
+                 clButtonBorder);
+        Scene.Fills.push_back({Layout.TitleBar, clTitleBar});
+        Scene.Texts.push_back(
+            {Layout.Caption.Text, Layout.Caption.X, Layout.Caption.Baseline, clWindowText});
+    }
     // Focused, the button wears a ring of twice the border's width in the border's place.
     const int Ring = Focused ? 2 * Layout.BorderWidth : Layout.BorderWidth;
     AddFrame(Scene.Fills, Layout.Button, Ring, Focused ? clFocusRing : clButtonBorder);
@@ -221,40 +214,12 @@ TMessageBoxScene PaintMessageBox(const TMessageBoxLayout& Layout, bool ButtonPre
     return Scene;
 }
 
-std::string ValidUtf8(std::string_view Text) {
-    std::string Valid;
-    Valid.reserve(Text.size());
-    while (!Text.empty()) {
-        const std::size_t Length = SequenceLength(Text);
-        if (Length == 0) {
-            Valid += "\uFFFD";
-            Text.remove_prefix(1);
-        } else {
-            Valid += Text.substr(0, Length);
-            Text.remove_prefix(Length);
-        }
+bool TMessageBoxInput::KeyCloses(Word Key, TShiftState Shift, bool Repeat) {
+    if (Repeat) {
+        return false;
     }
-    return Valid;
-}
-
-TMessageBoxInput::TMessageBoxInput(std::span<const unsigned> KeysDown) {
-    KeysDownAre(KeysDown);
-}
-
-void TMessageBoxInput::KeysDownAre(std::span<const unsigned> KeysDown) {
-    FKeysDown.assign(KeysDown.begin(), KeysDown.end());
-}
-
-bool TMessageBoxInput::KeyPressed(unsigned Key, bool Closes) {
-    if (std::find(FKeysDown.begin(), FKeysDown.end(), Key) != FKeysDown.end()) {
-        return false; // a repeat
-    }
-    FKeysDown.push_back(Key);
-    return Closes;
-}
-
-void TMessageBoxInput::KeyReleased(unsigned Key) {
-    std::erase(FKeysDown, Key);
+    return Key == VK_RETURN || Key == VK_SPACE || Key == VK_ESCAPE ||
+           (Key == VK_F4 && Shift.Contains(ssAlt));
 }
 
 void TMessageBoxInput::PointerPressed(bool OnButton) {

@@ -5,11 +5,11 @@
 // pixels; Scale is device pixels per logical pixel (from the screen's DPI).
 
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Events.h"
 #include "platform/Graphics.h"
 
 // Every backend's button looks the same. The face is lighter than anything text drawn on
@@ -18,6 +18,9 @@ inline constexpr TColor clButtonFace{253, 253, 253};
 inline constexpr TColor clButtonPressed{214, 214, 214};
 inline constexpr TColor clButtonBorder{173, 173, 173};
 inline constexpr TColor clFocusRing{0, 120, 215};
+// The title bar a box draws where no window manager gives it one; darker than the button's face,
+// so that its text cannot blend to that either.
+inline constexpr TColor clTitleBar{205, 222, 240};
 
 inline constexpr std::string_view MessageBoxButtonLabel = "OK";
 
@@ -43,12 +46,19 @@ struct TMessageBoxLayout {
     TRect Button;
     TTextLine Label; // on the button
     int BorderWidth = 1;
+    // A box that draws its own frame and title bar, with the caption on it.
+    bool Framed = false;
+    TRect TitleBar;
+    TTextLine Caption;
 };
 
 // Text breaks at its line feeds and, where a line is wider than a box should be, between words
-// (inside a word too long for a line of its own); invalid UTF-8 shows as U+FFFD.
+// (inside a word too long for a line of its own); invalid UTF-8 shows as U+FFFD. With an
+// OwnCaption the box has a frame and a title bar of its own showing it, for where no window
+// manager gives it those.
 TMessageBoxLayout LayOutMessageBox(std::string_view Text, const TFontMetrics& Font,
-                                   const TTextMeasure& Measure, double Scale);
+                                   const TTextMeasure& Measure, double Scale,
+                                   std::string_view OwnCaption = {});
 
 struct TBoxFill {
     TRect Rect;
@@ -71,21 +81,12 @@ struct TMessageBoxScene {
 // The scene refers to Layout's texts.
 TMessageBoxScene PaintMessageBox(const TMessageBoxLayout& Layout, bool ButtonPressed, bool Focused);
 
-// Text with every byte sequence that is not UTF-8 replaced by U+FFFD.
-std::string ValidUtf8(std::string_view Text);
-
-// When keys and the pointer close the box. Keys are the backend's ids of physical keys. A key
-// that was already down when the box opened (the Escape that opened it, say) repeats; only a
-// fresh press closes the box, and only a click that both starts and ends on the button.
+// When keys and the pointer close the box: only a fresh press of Return, Space or Escape, or the
+// close command Alt+F4 (a key held since before the box only repeats), and only a click that
+// both starts and ends on the button.
 class TMessageBoxInput {
 public:
-    explicit TMessageBoxInput(std::span<const unsigned> KeysDown = {});
-
-    // The keys held now, as the window system tells when the box gets the keyboard.
-    void KeysDownAre(std::span<const unsigned> KeysDown);
-    // True if this press closes the box: Closes says it is Return, Space or Escape.
-    bool KeyPressed(unsigned Key, bool Closes);
-    void KeyReleased(unsigned Key);
+    static bool KeyCloses(Word Key, TShiftState Shift, bool Repeat);
 
     // The primary pointer button.
     void PointerPressed(bool OnButton);
@@ -96,7 +97,6 @@ public:
     bool ButtonLooksPressed() const { return FPointerHeld && FPointerOnButton; }
 
 private:
-    std::vector<unsigned> FKeysDown;
     bool FPointerHeld = false;
     bool FPointerOnButton = false;
 };

@@ -19,11 +19,14 @@ constexpr bool HappenedAfter(TEventTime A, TEventTime B) {
 enum class TWindowEventKind : std::uint8_t {
     MouseMove,
     MouseDown,
+    MouseUp,
     KeyDown,
     KeyUp,
-    Close, // the user asked the window to close (the window manager's close command)
-    Quit,  // the session asks the program to end (SIGTERM, SIGINT)
-    Shown, // the window is on the screen: the window system has answered its showing
+    Close,       // the user asked the window to close (the window manager's close command)
+    Quit,        // the session asks the program to end (SIGTERM, SIGINT)
+    Shown,       // the window is on the screen: the window system has answered its showing
+    Activated,   // the window got the keyboard
+    Deactivated, // and lost it
 };
 
 // What the window system reports, in the layer's own terms. Input (the pointer and the keys)
@@ -40,8 +43,9 @@ struct TWindowEvent {
     bool Repeat = false; // a key held down repeats
 
     constexpr bool IsInput() const {
-        return Kind != TWindowEventKind::Close && Kind != TWindowEventKind::Quit &&
-               Kind != TWindowEventKind::Shown;
+        return Kind == TWindowEventKind::MouseMove || Kind == TWindowEventKind::MouseDown ||
+               Kind == TWindowEventKind::MouseUp || Kind == TWindowEventKind::KeyDown ||
+               Kind == TWindowEventKind::KeyUp;
     }
 };
 

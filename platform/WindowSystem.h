@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/Graphics.h"
 #include "platform/WindowEvent.h"
@@ -13,6 +12,11 @@
 
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable };
 enum TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
+// A form's window, or a dialog: a small window of fixed size over its owner, which it is modal
+// to while it is up. The window system keeps a dialog's contents as last presented.
+enum TWindowKind : std::uint8_t { wkForm, wkDialog };
+
+class TNativeWindow;
 
 // What a window is made from: a form's settings.
 struct TWindowSettings {
@@ -27,6 +31,9 @@ struct TWindowSettings {
     int PixelsPerInch = 96;
     // The embedded bitmap the window shows as its icon; none if empty.
     std::string IconResource;
+    TWindowKind Kind = wkForm;
+    // A dialog's owner, over which it is centred; its size is Restored's, in device pixels.
+    TNativeWindow* Owner = nullptr;
 };
 
 // A window of the window system. Drawing goes straight onto it and is not retained: where the
@@ -43,21 +50,19 @@ public:
     virtual void Present() = 0;
 };
 
-// How a message box ended: the button (0 where no box could be shown) and the window system's
-// time of the action that closed it.
-struct TMessageBoxResult {
-    int Result = 0;
-    TEventTime ClosedAt = 0;
+// Whether the window system frames a dialog with a title bar that shows its caption (where it
+// does not, the dialog draws its own), and the device pixels to a logical pixel there.
+struct TDialogLook {
+    bool Framed = true;
+    double Scale = 1.0;
 };
 
 class TWindowSystem : public TEventSource {
 public:
     // Makes a window, still hidden; throws EPlatformError with the window system's reason.
     virtual std::unique_ptr<TNativeWindow> CreateWindow(const TWindowSettings& Settings) = 0;
-    // Shows a modal message box over Owner (which may be null) and returns once it is closed.
-    // Where no box can be shown, the message goes to stderr and the result is 0.
-    virtual TMessageBoxResult ShowMessageBox(TNativeWindow* Owner, std::string_view Text,
-                                             std::string_view Caption, int Flags) = 0;
+    // How a dialog over Owner (which may be null) shows, to be laid out before it is made.
+    virtual TDialogLook DialogLook(const TNativeWindow* Owner) const = 0;
 };
 
 // Connects to the desktop's window system; throws EPlatformError saying what is missing.

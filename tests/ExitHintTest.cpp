@@ -12,13 +12,15 @@
 #include "tests/ScriptedWindowSystem.h"
 
 void PrintTo(const TShownBox& Box, std::ostream* Out) {
-    *Out << '"' << Box.Text << "\" / \"" << Box.Caption << "\" / flags " << Box.Flags;
+    *Out << '"' << Box.Caption << "\" " << Box.Width << "x" << Box.Height;
 }
 
 namespace {
 
-const TShownBox ExitHint{"Sie können das Programm nur mit Alt-F4 beenden", "Pimzel V0.01 Beta",
-                         MB_OK};
+// The box with the hint's text and caption, as the layer paints it.
+TShownBox ExitHint() {
+    return ExpectedBox("Sie können das Programm nur mit Alt-F4 beenden", "Pimzel V0.01 Beta");
+}
 
 // The program's form in an application of the test's own on a scripted window system, and what
 // reached its handlers.
@@ -78,7 +80,7 @@ TEST_P(KeyDown, ShowsTheHintForEscapeAndF1Only) {
     }
     RunToQuit();
     EXPECT_EQ(System->Boxes,
-              Case.ShowsHint ? std::vector<TShownBox>{ExitHint} : std::vector<TShownBox>{});
+              Case.ShowsHint ? std::vector<TShownBox>{ExitHint()} : std::vector<TShownBox>{});
     ASSERT_FALSE(KeysAfterHandler.empty());
     EXPECT_EQ(KeysAfterHandler.back(), Case.Key) << "the handler leaves Key as it came";
 }
@@ -124,7 +126,7 @@ TEST_F(ProgramLoop, InputGivenWhileTheHintIsUpIsNotActedOn) {
         System->Quit();
     };
     App.Run();
-    EXPECT_EQ(System->Boxes, std::vector<TShownBox>{ExitHint});
+    EXPECT_EQ(System->Boxes, std::vector<TShownBox>{ExitHint()});
     EXPECT_EQ(Moves, (std::vector<std::pair<int, int>>{{100, 100}}));
     EXPECT_EQ(Presses, 0);
     EXPECT_EQ(KeysAfterHandler, std::vector<Word>{VK_ESCAPE});
@@ -159,7 +161,7 @@ TEST_F(ProgramLoop, AHeldKeyDoesNotReopenTheHint) {
         });
     };
     App.Run();
-    EXPECT_EQ(System->Boxes, (std::vector<TShownBox>{ExitHint, ExitHint}));
+    EXPECT_EQ(System->Boxes, (std::vector<TShownBox>{ExitHint(), ExitHint()}));
     EXPECT_EQ(KeysAfterHandler, (std::vector<Word>{VK_ESCAPE, VK_F1}));
 }
 
@@ -171,7 +173,7 @@ TEST_F(ProgramLoop, TheDefaultErrorHandlerShowsTheMessageAndTheLoopGoesOn) {
     System->Expose({0, 0, 640, 480});
     RunToQuit();
     EXPECT_EQ(System->Boxes,
-              (std::vector<TShownBox>{{"Zugriffsverletzung", App.Title(), MB_OK | MB_ICONERROR}}));
+              std::vector<TShownBox>{ExpectedBox("Zugriffsverletzung", App.Title())});
     EXPECT_TRUE(App.Terminated()) << "the session's end after the error was still handled";
 }
 

@@ -132,14 +132,15 @@ TEST_F(Layer, DeliversEveryMotionInOrderNoneCoalesced) {
 TEST_F(Layer, AnErrorInAHandlerIsReportedAndTheLoopGoesOn) {
     TProbeForm* Form = Create<TProbeForm>();
     Form->FailingMoves = 1;
-    // Nothing is modal where the error box cannot be shown: the next movement still counts.
-    System->BoxResult = 0;
+    // Nothing is modal where the error box cannot be shown: the message goes to stderr, and the
+    // next movement still counts.
+    System->MakesDialogs = false;
     System->Move(1, 1);
     System->Move(2, 2);
+    testing::internal::CaptureStderr();
     RunThroughScript();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), App.Title() + ": drawing failed\n");
     EXPECT_EQ(Form->Moves, (std::vector<std::pair<int, int>>{{2, 2}}));
-    EXPECT_EQ(System->Boxes,
-              (std::vector<TShownBox>{{"drawing failed", App.Title(), MB_OK | MB_ICONERROR}}));
 }
 
 TEST_F(Layer, AltF4ClosesUnlessTheHandlerTookTheKey) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyCodes.h"
+#include "platform/Utf8.h"
+
 namespace {
 
 constexpr std::string_view Hint = "Sie können das Programm nur mit Alt-F4 beenden";
@@ -211,27 +214,53 @@ TEST(MessageBoxScene, ShowsFocusAndPressOnTheButtonAlone) {
     EXPECT_EQ(Scene.Texts[1].Text, "OK");
 }
 
-// Keys 9, 36 and 65 stand for Escape, Return and Space.
-TEST(MessageBoxInput, OnlyAFreshPressOfItsKeysCloses) {
-    const unsigned Escape = 9, Return = 36, Space = 65, Letter = 38;
-    const unsigned HeldAtOpen[] = {Escape};
-    TMessageBoxInput Input(HeldAtOpen);
-    EXPECT_FALSE(Input.KeyPressed(Escape, true)) << "the Escape that opened it, repeating";
-    EXPECT_FALSE(Input.KeyPressed(Escape, true));
-    EXPECT_FALSE(Input.KeyPressed(Letter, false));
-    Input.KeyReleased(Escape);
-    EXPECT_TRUE(Input.KeyPressed(Escape, true)) << "pressed anew";
+TEST(MessageBoxScene, DrawsItsOwnFrameAndCaptionWhereAsked) {
+    const TFakeFont Font;
+    const TMessageBoxLayout Bare = Font.LayOut(Hint);
+    const TMessageBoxLayout Framed =
+        LayOutMessageBox(Hint, Font.Metrics(), Font.Measure(), 1, "Pimzel V0.01 Beta");
+    ASSERT_TRUE(Framed.Framed);
+    EXPECT_FALSE(Bare.Framed);
+    EXPECT_EQ(Framed.Width, Bare.Width + 2) << "a border of one pixel each side";
+    EXPECT_EQ(Framed.Height - Bare.Height, Framed.TitleBar.Bottom + 1);
+    EXPECT_EQ(Framed.Button.Top - Bare.Button.Top, Framed.TitleBar.Bottom);
+    EXPECT_EQ(Framed.Caption.Text, "Pimzel V0.01 Beta");
+    EXPECT_GT(Framed.Caption.Baseline, Framed.TitleBar.Top);
+    EXPECT_LT(Framed.Caption.Baseline, Framed.TitleBar.Bottom);
 
-    TMessageBoxInput Fresh;
-    EXPECT_TRUE(Fresh.KeyPressed(Space, true));
-    EXPECT_FALSE(Fresh.KeyPressed(Space, true)) << "a second press with no release is a repeat";
-    TMessageBoxInput Resynchronised(HeldAtOpen);
-    Resynchronised.KeysDownAre({}); // let go while another window had the keyboard
-    EXPECT_TRUE(Resynchronised.KeyPressed(Escape, true));
-    const unsigned ReturnHeld[] = {Return};
-    TMessageBoxInput Later;
-    Later.KeysDownAre(ReturnHeld); // pressed while another window had the keyboard
-    EXPECT_FALSE(Later.KeyPressed(Return, true));
+    const TPaintedBox Box(Framed, false, true);
+    EXPECT_EQ(Box.At(0, 0), clButtonBorder);
+    EXPECT_EQ(Box.At(Framed.Width - 1, Framed.Height / 2), clButtonBorder);
+    EXPECT_EQ(Box.At(Framed.Width / 2, Framed.Height - 1), clButtonBorder);
+    EXPECT_EQ(Box.At(Framed.Width / 2, Framed.TitleBar.Top + 1), clTitleBar);
+    EXPECT_EQ(Box.At(1, Framed.TitleBar.Bottom + 1), clBtnFace);
+    const TMessageBoxScene Scene = PaintMessageBox(Framed, false, true);
+    ASSERT_EQ(Scene.Texts.size(), 3u);
+    EXPECT_EQ(Scene.Texts[0].Text, "Pimzel V0.01 Beta");
+
+    const TMessageBoxLayout LongCaption =
+        LayOutMessageBox("a", Font.Metrics(), Font.Measure(), 1, std::string(60, 'x'));
+    EXPECT_GE(LongCaption.Width, 60 * 7) << "wide enough for its caption";
+}
+
+TEST(MessageBoxInput, OnlyAFreshPressOfItsKeysOrAltF4Closes) {
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        bool Repeat;
+        bool Closes;
+    };
+    const TCase Cases[] = {
+        {VK_RETURN, {}, false, true}, {VK_SPACE, {}, false, true},
+        {VK_ESCAPE, {}, false, true}, {VK_ESCAPE, {ssShift}, false, true},
+        {VK_ESCAPE, {}, true, false}, {VK_F4, {ssAlt}, false, true},
+        {VK_F4, {}, false, false},    {VK_F1, {}, false, false},
+        {'A', {}, false, false},      {VK_F4, {ssAlt}, true, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "key " << Case.Key << ", repeat " << Case.Repeat);
+        EXPECT_EQ(TMessageBoxInput::KeyCloses(Case.Key, Case.Shift, Case.Repeat), Case.Closes);
+    }
 }
 
 TEST(MessageBoxInput, AClickClosesOnlyFromButtonToButton) {

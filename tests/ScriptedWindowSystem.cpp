@@ -1,11 +1,39 @@
 #include "tests/ScriptedWindowSystem.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/KeyCodes.h"
+#include "platform/PlatformError.h"
+
+TShownBox ExpectedBox(std::string_view Text, std::string_view Caption) {
+    TMessageBoxPicture Picture = PaintMessageBoxPicture(Text, Caption, 1.0, true);
+    return {std::string(Caption), Picture.Width, Picture.Height, std::move(Picture.Pixels)};
+}
 
 TMemoryWindow::TMemoryWindow(TWindowId Id, TWindowSettings Settings, int Width, int Height)
     : FId(Id), FSettings(std::move(Settings)),
       FPixels(static_cast<std::size_t>(Width * Height), TPixelFormat{}.Pack(FSettings.Color)),
       FDevice({FPixels.data(), Width, Height, Width, {}}) {}
+
+// A dialog, of its own size, listed while it lives.
+class TScriptedWindowSystem::TDialog : public TMemoryWindow {
+public:
+    TDialog(TScriptedWindowSystem& System, TWindowId Id, const TWindowSettings& Settings)
+        : TMemoryWindow(Id, Settings, Settings.Restored.Width(), Settings.Restored.Height()),
+          FSystem(System) {
+        FSystem.FDialogs.push_back(this);
+    }
+    ~TDialog() override { std::erase(FSystem.FDialogs, this); }
+
+    void Show() override {
+        TMemoryWindow::Show();
+        FSystem.DialogShown(Id());
+    }
+
+private:
+    TScriptedWindowSystem& FSystem;
+};
 
 void TMemoryWindow::Refill(const TRect& Area) {
     FillRect(FDevice.Surface(), Intersect(Area, FDevice.Bounds()), FSettings.Color);
@@ -84,16 +112,36 @@ void TScriptedWindowSystem::Wait() {
 
 std::unique_ptr<TNativeWindow>
 TScriptedWindowSystem::CreateWindow(const TWindowSettings& Settings) {
+    if (Settings.Kind == wkDialog) {
+        if (!MakesDialogs) {
+            throw EPlatformError("no dialogs on this window system");
+        }
+        return std::make_unique<TDialog>(*this, FNextId++, Settings);
+    }
     auto Window = std::make_unique<TMemoryWindow>(FNextId++, Settings, ScreenWidth, ScreenHeight);
     FWindows.push_back(Window.get());
     return Window;
 }
 
-TMessageBoxResult TScriptedWindowSystem::ShowMessageBox(TNativeWindow*, std::string_view Text,
-                                                        std::string_view Caption, int Flags) {
-    Boxes.push_back({std::string(Text), std::string(Caption), Flags});
-    if (WhileBoxIsUp) {
-        WhileBoxIsUp();
-    }
-    return {BoxResult, ++FClock};
+// The dialog comes up before anything else the script holds and gets the keyboard; once it
+// looks so, the box is noted as it shows, what the test does while it is up happens, and the user
+// presses Return on it.
+void TScriptedWindowSystem::DialogShown(TWindowId Id) {
+    FScript.emplace_front([this, Id] {
+        const auto Found = std::find_if(FDialogs.begin(), FDialogs.end(),
+                                        [Id](const TDialog* Each) { return Each->Id() == Id; });
+        if (Found == FDialogs.end()) {
+            return;
+        }
+        const TWindowSettings& Settings = (*Found)->Settings();
+        Boxes.push_back({Settings.Title, Settings.Restored.Width(), Settings.Restored.Height(),
+                         (*Found)->Pixels()});
+        if (WhileBoxIsUp) {
+            WhileBoxIsUp();
+        }
+        Push({.Kind = TWindowEventKind::KeyDown, .Window = Id, .Key = VK_RETURN});
+        Push({.Kind = TWindowEventKind::KeyUp, .Window = Id, .Key = VK_RETURN});
+    });
+    FScript.emplace_front(
+        TWindowEvent{.Kind = TWindowEventKind::Activated, .Window = Id, .Time = ++FClock});
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
     bool Shown() const { return FShown; }
     int Presents() const { return FPresents; }
     TColor PixelAt(int X, int Y) const { return FDevice.Surface().ColorAt(X, Y); }
+    const std::vector<std::uint32_t>& Pixels() const { return FPixels; }
     // What a window system does where the window is uncovered: fills Area with its colour.
     void Refill(const TRect& Area);
 
@@ -40,13 +42,17 @@ private:
     int FPresents = 0;
 };
 
-// A message box the program asked for.
+// A message box as it showed: its window's caption and its pixels, focused.
 struct TShownBox {
-    std::string Text;
     std::string Caption;
-    int Flags = 0;
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
     bool operator==(const TShownBox&) const = default;
 };
+
+// The box the layer shows for Text and Caption on this window system, for comparing with.
+TShownBox ExpectedBox(std::string_view Text, std::string_view Caption);
 
 class TScriptedWindowSystem : public TWindowSystem {
 public:
@@ -70,25 +76,29 @@ public:
     void Expose(const TRect& Area);
 
     TMemoryWindow& Window(std::size_t Index = 0) const { return *FWindows.at(Index); }
-    // The boxes shown so far, and what happens while one is up (the box closes after it).
+    // The boxes shown so far, and what happens while one is up: the user presses Return on it
+    // after that.
     std::vector<TShownBox> Boxes;
     std::function<void()> WhileBoxIsUp;
-    // What each box returns: 0 says no box could be shown.
-    int BoxResult = IDOK;
+    // False: no dialog can be made, as where no font opens.
+    bool MakesDialogs = true;
     // How often the loop waited with the script used up; the wait ends the session then.
     int DryWaits = 0;
 
     std::size_t Take(std::span<TWindowEvent> Batch) override;
     void Wait() override;
     std::unique_ptr<TNativeWindow> CreateWindow(const TWindowSettings& Settings) override;
-    TMessageBoxResult ShowMessageBox(TNativeWindow* Owner, std::string_view Text,
-                                     std::string_view Caption, int Flags) override;
+    // Like a bare Wayland compositor: a dialog draws its own title bar.
+    TDialogLook DialogLook(const TNativeWindow*) const override { return {false, 1.0}; }
 
 private:
     using TStep = std::variant<TWindowEvent, std::function<void()>>;
+    class TDialog;
+    void DialogShown(TWindowId Id);
 
     TEventTime FClock = 1000;
     TWindowId FNextId = 1;
     std::vector<TMemoryWindow*> FWindows;
+    std::vector<TDialog*> FDialogs;
     std::deque<TStep> FScript;
 };

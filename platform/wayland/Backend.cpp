@@ -7,30 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/KeyCodes.h"
-#include "platform/MessageBox.h"
-#include "platform/MessageBoxLayout.h"
 #include "platform/PlatformError.h"
 #include "platform/QuitSignals.h"
-#include "platform/wayland/BoxSurface.h"
 #include "platform/wayland/Connection.h"
+#include "platform/wayland/Dialog.h"
 #include "platform/wayland/InputSink.h"
 #include "platform/wayland/Seat.h"
-#include "platform/wayland/TextRenderer.h"
 #include "platform/wayland/Window.h"
 
 namespace {
 
-// The box's text, as desktops size their dialogs' text at 96 dpi.
-constexpr double BoxFontPoints = 10;
-constexpr double BaseDpi = 96;
 // Reads of the connection before a batch at most (each takes up to the 4 KiB the library reads
 // at once): bounded, and far more than a batch uses.
 constexpr int MaxReadsPerBatch = 64;
-
-bool ClosesBox(Word Key) {
-    return Key == VK_RETURN || Key == VK_SPACE || Key == VK_ESCAPE;
-}
 
 // The layer on a Wayland compositor.
 class TWaylandWindowSystem : public TWindowSystem, private TInputSink {
@@ -41,35 +30,29 @@ public:
     std::size_t Take(std::span<TWindowEvent> Batch) override;
     void Wait() override;
     std::unique_ptr<TNativeWindow> CreateWindow(const TWindowSettings& Settings) override;
-    TMessageBoxResult ShowMessageBox(TNativeWindow* Owner, std::string_view Text,
-                                     std::string_view Caption, int Flags) override;
+    // No compositor decorates a dialog drawn into its owner.
+    TDialogLook DialogLook(const TNativeWindow* Owner) const override;
 
 private:
     class TWindowHandle;
+    class TDialogHandle;
     void Deliver(wl_surface* Surface, const TWindowEvent& Event) override;
-    void ButtonReleased(wl_surface* Surface, TMouseButton Button, TEventTime Time, int X,
-                        int Y) override;
+    // The window a dialog goes over: its owner if that is one of ours, else the first window.
+    TWaylandWindow* OwnerFor(const TNativeWindow* Owner) const;
     // Waits once for the compositor, the key repeat or a quit signal, and handles what came;
     // true if the compositor sent something.
     bool WaitOnce(int TimeoutMs);
     // The seat's keyboard, while there is one.
     TKeyboard* SeatKeyboard() const;
     void Push(TWindowEvent Event);
-    void BoxInput(wl_surface* Surface, const TWindowEvent& Event);
-    void RepaintBox();
 
     TConnection FConnection;
     TQuitSignals FQuitSignals;
     std::vector<TWaylandWindow*> FWindows;
     TWindowId FNextId = 1;
     std::deque<TWindowEvent> FEvents;
-    // The boxes' font, opened with the first box at the resolution it was for.
-    std::unique_ptr<TTextRenderer> FFont;
-    double FFontDpi = 0;
-    // The box being shown, and how it ended.
-    TBoxSurface* FBox = nullptr;
-    TMessageBoxInput* FBoxInput = nullptr;
-    std::optional<TEventTime> FBoxClosedAt;
+    // The dialog up now, which has the keyboard and the pointer over it.
+    TWaylandDialog* FDialog = nullptr;
 };
 
 // A window that leaves the backend's list when it goes.
@@ -83,6 +66,25 @@ public:
 
 private:
     TWaylandWindowSystem& FSystem;
+};
+
+// A dialog that is the backend's one while it lives; it has the keyboard where its owner has it.
+class TWaylandWindowSystem::TDialogHandle : public TWaylandDialog {
+public:
+    TDialogHandle(TWaylandWindowSystem& System, TWaylandWindow& Owner, TWindowId Id,
+                  const TWindowSettings& Settings)
+        : TWaylandDialog(Owner, Id, Settings), FSystem(System), FOuter(System.FDialog) {
+        FSystem.FDialog = this;
+        if (const TKeyboard* Keyboard = FSystem.SeatKeyboard();
+            Keyboard != nullptr && Keyboard->Focus() == Owner.Surface()) {
+            FSystem.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
+        }
+    }
+    ~TDialogHandle() override { FSystem.FDialog = FOuter; }
+
+private:
+    TWaylandWindowSystem& FSystem;
+    TWaylandDialog* FOuter;
 };
 
 TWaylandWindowSystem::TWaylandWindowSystem() {
@@ -152,112 +154,50 @@ void TWaylandWindowSystem::Push(TWindowEvent Event) {
 }
 
 std::unique_ptr<TNativeWindow> TWaylandWindowSystem::CreateWindow(const TWindowSettings& Settings) {
+    if (Settings.Kind == wkDialog) {
+        TWaylandWindow* Owner = OwnerFor(Settings.Owner);
+        if (Owner == nullptr) {
+            throw EPlatformError("no window to show a dialog on");
+        }
+        return std::make_unique<TDialogHandle>(*this, *Owner, FNextId++, Settings);
+    }
     return std::make_unique<TWindowHandle>(*this, FNextId++, Settings);
 }
 
+TWaylandWindow* TWaylandWindowSystem::OwnerFor(const TNativeWindow* Owner) const {
+    for (TWaylandWindow* Window : FWindows) {
+        if (Window == Owner) {
+            return Window;
+        }
+    }
+    return FWindows.empty() ? nullptr : FWindows.front();
+}
+
+TDialogLook TWaylandWindowSystem::DialogLook(const TNativeWindow* Owner) const {
+    const TWaylandWindow* Window = OwnerFor(Owner);
+    return {false, Window != nullptr ? Window->ScaleFactor() : 1.0};
+}
+
+// While a dialog is up it has the keyboard, and the pointer where it is over it.
 void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
-    if (FBox != nullptr) {
-        BoxInput(Surface, Event);
+    TWindowEvent Routed = Event;
+    const bool Keyed =
+        Event.Kind == TWindowEventKind::KeyDown || Event.Kind == TWindowEventKind::KeyUp ||
+        Event.Kind == TWindowEventKind::Activated || Event.Kind == TWindowEventKind::Deactivated;
+    if (FDialog != nullptr &&
+        (Keyed || (Surface == FDialog->Owner().Surface() &&
+                   FDialog->Contains(Event.X, Event.Y, Routed.X, Routed.Y)))) {
+        Routed.Window = FDialog->Id();
+        Push(Routed);
         return;
     }
     for (TWaylandWindow* Window : FWindows) {
         if (Window->Surface() == Surface) {
-            TWindowEvent Routed = Event;
             Routed.Window = Window->Id();
             Push(Routed);
             return;
         }
     }
-}
-
-void TWaylandWindowSystem::ButtonReleased(wl_surface* Surface, TMouseButton Button, TEventTime Time,
-                                          int X, int Y) {
-    if (FBox == nullptr || Button != mbLeft) {
-        return;
-    }
-    if (FBoxInput->PointerReleased(Surface == FBox->Surface() && FBox->OnButton(X, Y))) {
-        FBoxClosedAt = Time;
-    } else {
-        RepaintBox();
-    }
-}
-
-void TWaylandWindowSystem::RepaintBox() {
-    FBox->Paint(FBoxInput->ButtonLooksPressed());
-}
-
-// While the box is up it has all the input: the window under it gets none.
-void TWaylandWindowSystem::BoxInput(wl_surface* Surface, const TWindowEvent& Event) {
-    const bool OnButton = Surface == FBox->Surface() && FBox->OnButton(Event.X, Event.Y);
-    const bool LookedPressed = FBoxInput->ButtonLooksPressed();
-    switch (Event.Kind) {
-    case TWindowEventKind::KeyDown:
-        if (FBoxInput->KeyPressed(Event.Key, ClosesBox(Event.Key) && !Event.Repeat)) {
-            FBoxClosedAt = Event.Time;
-        }
-        return;
-    case TWindowEventKind::KeyUp:
-        FBoxInput->KeyReleased(Event.Key);
-        return;
-    case TWindowEventKind::MouseDown:
-        if (Event.Button == mbLeft) {
-            FBoxInput->PointerPressed(OnButton);
-        }
-        break;
-    case TWindowEventKind::MouseMove:
-        FBoxInput->PointerMoved(OnButton);
-        break;
-    case TWindowEventKind::Close:
-    case TWindowEventKind::Quit:
-    case TWindowEventKind::Shown:
-        return;
-    }
-    if (FBoxInput->ButtonLooksPressed() != LookedPressed) {
-        RepaintBox();
-    }
-}
-
-TMessageBoxResult TWaylandWindowSystem::ShowMessageBox(TNativeWindow* Owner, std::string_view Text,
-                                                       std::string_view Caption, int Flags) {
-    // A subsurface has no title bar for the caption, and the one button needs no flags.
-    static_cast<void>(Flags);
-    auto* Window = dynamic_cast<TWaylandWindow*>(Owner);
-    if (Window == nullptr && !FWindows.empty()) {
-        Window = FWindows.front();
-    }
-    try {
-        if (Window == nullptr) {
-            throw EPlatformError("no window to show it on");
-        }
-        const double Dpi = BaseDpi * Window->ScaleFactor();
-        if (FFont == nullptr || FFontDpi != Dpi) {
-            FFont = std::make_unique<TTextRenderer>(BoxFontPoints, Dpi);
-            FFontDpi = Dpi;
-        }
-    } catch (const EPlatformError&) {
-        return WriteMessageToStderr(Text, Caption);
-    }
-    TBoxSurface Box(FConnection, *Window, *FFont, Text);
-    TKeyboard* Keyboard = SeatKeyboard();
-    TMessageBoxInput Input(Keyboard != nullptr ? Keyboard->HeldKeys() : std::vector<unsigned>{});
-    FBox = &Box;
-    FBoxInput = &Input;
-    FBoxClosedAt.reset();
-    Box.Paint(false);
-    // The session ending, or the compositor closing the window, ends the box too: the program
-    // then goes as it was asked to.
-    bool Ending = false;
-    while (!FBoxClosedAt && !Ending) {
-        WaitOnce(-1);
-        Ending = std::any_of(FEvents.begin(), FEvents.end(),
-                             [](const TWindowEvent& Event) { return !Event.IsInput(); });
-    }
-    FBox = nullptr;
-    FBoxInput = nullptr;
-    if (!FBoxClosedAt) {
-        return {};
-    }
-    return {IDOK, *FBoxClosedAt};
 }
 
 } // namespace

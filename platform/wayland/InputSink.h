@@ -10,7 +10,4 @@ class TInputSink {
 public:
     virtual ~TInputSink() = default;
     virtual void Deliver(wl_surface* Surface, const TWindowEvent& Event) = 0;
-    // A button let go, which only the message box acts on.
-    virtual void ButtonReleased(wl_surface* Surface, TMouseButton Button, TEventTime Time, int X,
-                                int Y) = 0;
 };

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <vector>
 
 #include "platform/PlatformError.h"
 #include "platform/VirtualKeys.h"
@@ -27,18 +26,16 @@ const wl_keyboard_listener TKeyboard::Listener = {
             static_cast<TKeyboard*>(Data)->NewKeymap(Format, Fd, Size);
         },
     .enter =
-        [](void* Data, wl_keyboard*, std::uint32_t, wl_surface* Surface, wl_array* Keys) {
+        [](void* Data, wl_keyboard*, std::uint32_t, wl_surface* Surface, wl_array*) {
             auto* Self = static_cast<TKeyboard*>(Data);
             Self->FFocus = Surface;
-            Self->FHeld.clear();
-            const auto* Codes = static_cast<const std::uint32_t*>(Keys->data);
-            Self->FHeld.assign(Codes, Codes + Keys->size / sizeof(std::uint32_t));
+            Self->Deliver(TWindowEventKind::Activated, 0, 0, false);
         },
     .leave =
         [](void* Data, wl_keyboard*, std::uint32_t, wl_surface*) {
             auto* Self = static_cast<TKeyboard*>(Data);
+            Self->Deliver(TWindowEventKind::Deactivated, 0, 0, false);
             Self->FFocus = nullptr;
-            Self->FHeld.clear();
             Self->FRepeat.Stop();
         },
     .key =
@@ -167,10 +164,6 @@ void TKeyboard::Key(std::uint32_t Time, std::uint32_t Code, bool Pressed) {
     }
     const xkb_keycode_t Keycode = XkbKeycode(Code);
     const Word Virtual = VirtualKey(Keycode);
-    std::erase(FHeld, Code);
-    if (Pressed) {
-        FHeld.push_back(Code);
-    }
     if (!Pressed) {
         if (FRepeat.Active() && FRepeat.Key() == Code) {
             FRepeat.Stop();
@@ -201,17 +194,4 @@ void TKeyboard::Repeat() {
     for (std::uint32_t Each = 0; Each < Count && Virtual != 0; ++Each) {
         Deliver(TWindowEventKind::KeyDown, Time + Each * Interval, Virtual, true);
     }
-}
-
-std::vector<unsigned> TKeyboard::HeldKeys() const {
-    std::vector<unsigned> Keys;
-    if (FState == nullptr) {
-        return Keys;
-    }
-    for (const std::uint32_t Code : FHeld) {
-        if (const Word Virtual = VirtualKey(XkbKeycode(Code)); Virtual != 0) {
-            Keys.push_back(Virtual);
-        }
-    }
-    return Keys;
 }

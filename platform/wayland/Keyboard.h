@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "platform/wayland/InputSink.h"
 #include "platform/wayland/KeyRepeat.h"
@@ -25,8 +24,8 @@ public:
     // The repeat timer to wait on, and what to do once it fired.
     int RepeatFd() const { return FRepeat.Fd(); }
     void Repeat();
-    // The virtual keys held now: a box needs to know which presses are fresh.
-    std::vector<unsigned> HeldKeys() const;
+    // The surface that has the keyboard; null where none of ours has it.
+    wl_surface* Focus() const { return FFocus; }
 
 private:
     static const wl_keyboard_listener Listener;
@@ -41,6 +40,5 @@ private:
     xkb_keymap* FKeymap = nullptr;
     xkb_state* FState = nullptr;
     wl_surface* FFocus = nullptr;
-    std::vector<std::uint32_t> FHeld;
     TKeyRepeat FRepeat;
 };

@@ -70,18 +70,16 @@ const wl_pointer_listener TPointer::Listener = {
                 return;
             }
             const unsigned Bit = 1u << *Button;
-            if (State != WL_POINTER_BUTTON_STATE_PRESSED) {
-                Self->FButtons &= ~Bit;
-                if (Self->FSink != nullptr && Self->FSurface != nullptr) {
-                    Self->EndFrame();
-                    Self->FSink->ButtonReleased(Self->FSurface, *Button, Time, Self->FX, Self->FY);
-                }
-                return;
-            }
             TWindowEvent Event;
-            Event.Kind = TWindowEventKind::MouseDown;
             Event.Time = Time;
             Event.Button = *Button;
+            if (State != WL_POINTER_BUTTON_STATE_PRESSED) {
+                Self->FButtons &= ~Bit;
+                Event.Kind = TWindowEventKind::MouseUp;
+                Self->Queue(Event, false);
+                return;
+            }
+            Event.Kind = TWindowEventKind::MouseDown;
             const bool Double = Self->FDoubleClicks.Press(*Button, Time, Self->FX, Self->FY);
             // As on other window systems, the state is the one before the press.
             Self->Queue(Event, Double);

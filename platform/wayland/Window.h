@@ -42,6 +42,8 @@ public:
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     double ScaleFactor() const;
+    // The colour it is filled with where nothing is drawn.
+    TColor Color() const { return FColor; }
     // The user asked the window to close (the compositor's close).
     bool TakeCloseRequest();
     // True once, after Show has put the first frame on the surface.

@@ -1,5 +1,6 @@
 #include "platform/x11/Connection.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/PlatformError.h"
 
@@ -37,6 +39,24 @@ unsigned long Scaled(std::uint8_t Channel, unsigned long Mask) {
     return (Value << Shift) & Mask;
 }
 
+std::optional<Window> WindowProperty(Display* Connection, Window Holder, Atom Property) {
+    Atom Type = None;
+    int Format = 0;
+    unsigned long Count = 0;
+    unsigned long After = 0;
+    unsigned char* Data = nullptr;
+    std::optional<Window> Value;
+    if (XGetWindowProperty(Connection, Holder, Property, 0, 1, False, XA_WINDOW, &Type, &Format,
+                           &Count, &After, &Data) == Success &&
+        Type == XA_WINDOW && Format == 32 && Count == 1) {
+        Value = reinterpret_cast<Window*>(Data)[0];
+    }
+    if (Data != nullptr) {
+        XFree(Data);
+    }
+    return Value;
+}
+
 } // namespace
 
 TX11Connection::TX11Connection(const std::string& DisplayName) {
@@ -60,7 +80,14 @@ TX11Connection::TX11Connection(const std::string& DisplayName) {
                      "_NET_WM_STATE_MAXIMIZED_HORZ",
                      "_NET_WM_BYPASS_COMPOSITOR",
                      "_NET_WM_ICON",
-                     "_MOTIF_WM_HINTS"};
+                     "_MOTIF_WM_HINTS",
+                     "WM_TAKE_FOCUS",
+                     "_NET_WM_WINDOW_TYPE",
+                     "_NET_WM_WINDOW_TYPE_DIALOG",
+                     "_NET_WM_STATE_MODAL",
+                     "_NET_WM_USER_TIME",
+                     "_NET_ACTIVE_WINDOW",
+                     "_NET_SUPPORTING_WM_CHECK"};
     static_assert(sizeof(TAtoms) == Names.size() * sizeof(Atom));
     std::array<Atom, Names.size()> Interned{};
     XInternAtoms(FDisplay, const_cast<char**>(Names.data()), static_cast<int>(Names.size()), False,
@@ -107,4 +134,10 @@ int TX11Connection::Dpi() const {
     }
     XrmDestroyDatabase(Database);
     return Dpi;
+}
+
+bool TX11Connection::WindowManagerRuns() const {
+    const std::optional<Window> Check =
+        WindowProperty(FDisplay, Root(), FAtoms._NET_SUPPORTING_WM_CHECK);
+    return Check && WindowProperty(FDisplay, *Check, FAtoms._NET_SUPPORTING_WM_CHECK) == Check;
 }

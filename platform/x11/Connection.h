@@ -1,8 +1,8 @@
 #pragma once
 
-// The X11 backend. It is written on Xlib rather than XCB: the message box draws its text with
-// Xft, which is built on Xlib, and the floor client the program is measured against is an Xlib
-// client too; one library keeps one connection and one event queue. This folder is the only code
+// The X11 backend. It is written on Xlib rather than XCB: the floor client the program is
+// measured against is an Xlib client too, and one library keeps one connection and one event
+// queue. This folder is the only code
 // that includes X11 headers.
 
 #include <X11/Xlib.h>
@@ -27,6 +27,14 @@ struct TAtoms {
     Atom _NET_WM_BYPASS_COMPOSITOR;
     Atom _NET_WM_ICON;
     Atom _MOTIF_WM_HINTS;
+    // A dialog's.
+    Atom WM_TAKE_FOCUS;
+    Atom _NET_WM_WINDOW_TYPE;
+    Atom _NET_WM_WINDOW_TYPE_DIALOG;
+    Atom _NET_WM_STATE_MODAL;
+    Atom _NET_WM_USER_TIME;
+    Atom _NET_ACTIVE_WINDOW;
+    Atom _NET_SUPPORTING_WM_CHECK;
 };
 
 // One connection to an X server, with the handlers that decide what its errors do.
@@ -45,6 +53,9 @@ public:
     unsigned long PixelOf(TColor Color) const;
     // Xft.dpi from the server's resources, as the desktop set it; 96 where it says nothing.
     int Dpi() const;
+    // Whether an EWMH window manager runs: it says so on the root window and on a window of its
+    // own.
+    bool WindowManagerRuns() const;
 
 private:
     Display* FDisplay = nullptr;

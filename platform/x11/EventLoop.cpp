@@ -44,8 +44,9 @@ TShiftStateItem HeldFor(TMouseButton Button) {
 
 } // namespace
 
-TX11EventLoop::TX11EventLoop(const TX11Connection& Connection, const TX11Windows& Windows)
-    : FConnection(Connection), FWindows(Windows), FKeyboard(Connection.Handle()),
+TX11EventLoop::TX11EventLoop(const TX11Connection& Connection, const TX11Windows& Windows,
+                             const TX11Dialogs& Dialogs)
+    : FConnection(Connection), FWindows(Windows), FDialogs(Dialogs), FKeyboard(Connection.Handle()),
       // The screen may grow, shrink or gain monitors while the program runs.
       FMonitorEvents(SelectMonitorChanges(Connection.Handle())) {}
 
@@ -53,10 +54,6 @@ std::size_t TX11EventLoop::Take(std::span<TWindowEvent> Batch) {
     std::size_t Count = 0;
     if (FQuitSignals.Take()) {
         Batch[Count++] = {.Kind = TWindowEventKind::Quit};
-    }
-    for (; !FHeld.empty() && Count < Batch.size(); ++Count) {
-        Batch[Count] = FHeld.front();
-        FHeld.erase(FHeld.begin());
     }
     Display* Server = FConnection.Handle();
     // Reads what the socket holds without waiting; the batch's bound keeps the handling of a
@@ -103,15 +100,6 @@ void TX11EventLoop::Wait() {
     AskAgainForDueMaps();
 }
 
-void TX11EventLoop::HandleWhileModal(XEvent& Event) {
-    // One close request a window is enough, however often it was asked for.
-    constexpr std::size_t MaxHeld = 16;
-    TWindowEvent Translated;
-    if (Translate(Event, Translated) && !Translated.IsInput() && FHeld.size() < MaxHeld) {
-        FHeld.push_back(Translated);
-    }
-}
-
 void TX11EventLoop::AskAgainForDueMaps() {
     const auto Now = std::chrono::steady_clock::now();
     for (TX11Window* Each : FWindows) {
@@ -126,6 +114,13 @@ TX11Window* TX11EventLoop::Find(Window Handle) const {
         std::find_if(FWindows.begin(), FWindows.end(),
                      [Handle](const TX11Window* Each) { return Each->Handle() == Handle; });
     return Found != FWindows.end() ? *Found : nullptr;
+}
+
+TX11DialogWindow* TX11EventLoop::FindDialog(Window Handle) const {
+    const auto Found =
+        std::find_if(FDialogs.begin(), FDialogs.end(),
+                     [Handle](const TX11DialogWindow* Each) { return Each->Handle() == Handle; });
+    return Found != FDialogs.end() ? *Found : nullptr;
 }
 
 template <class PointerEvent>
@@ -152,6 +147,7 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
         Out = PointerMovedTo(Event.xcrossing);
         return true;
     case ButtonPress:
+    case ButtonRelease:
         return TranslateButton(Event.xbutton, Out);
     case KeyPress:
     case KeyRelease: {
@@ -173,16 +169,25 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
         FKeyboard.MappingChanged(Event.xmapping);
         return false;
     case FocusIn:
-        FKeyboard.FocusGained();
+    case FocusOut:
+        return TranslateFocus(Event.xfocus, Out);
+    case Expose:
+        if (TX11DialogWindow* Dialog = FindDialog(Event.xexpose.window);
+            Dialog != nullptr && Event.xexpose.count == 0) {
+            Dialog->Exposed();
+        }
         return false;
     case MapNotify:
         if (TX11Window* Target = Find(Event.xmap.window)) {
             Target->Mapped();
-            Out = {.Kind = TWindowEventKind::Shown,
-                   .Window = static_cast<TWindowId>(Event.xmap.window)};
-            return true;
+        } else if (TX11DialogWindow* Dialog = FindDialog(Event.xmap.window)) {
+            Dialog->Mapped();
+        } else {
+            return false;
         }
-        return false;
+        Out = {.Kind = TWindowEventKind::Shown,
+               .Window = static_cast<TWindowId>(Event.xmap.window)};
+        return true;
     case ConfigureNotify:
         if (TX11Window* Target = Find(Event.xconfigure.window)) {
             Target->Resized(Event.xconfigure.width, Event.xconfigure.height);
@@ -198,6 +203,16 @@ bool TX11EventLoop::TranslateButton(const XButtonEvent& Event, TWindowEvent& Out
     const std::optional<TMouseButton> Button = ButtonFor(Event.button);
     if (!Button) {
         return false;
+    }
+    if (Event.type == ButtonRelease) {
+        Out = {.Kind = TWindowEventKind::MouseUp,
+               .Window = static_cast<TWindowId>(Event.window),
+               .Time = static_cast<TEventTime>(Event.time),
+               .Shift = FKeyboard.Shift(Event.state),
+               .X = Event.x,
+               .Y = Event.y,
+               .Button = *Button};
+        return true;
     }
     TShiftState Shift = FKeyboard.Shift(Event.state);
     Shift << HeldFor(*Button);
@@ -227,6 +242,12 @@ bool TX11EventLoop::TranslateClientMessage(const XClientMessageEvent& Event, TWi
                .Time = static_cast<TEventTime>(Event.data.l[1])};
         return true;
     }
+    if (Protocol == Atoms.WM_TAKE_FOCUS) {
+        if (TX11DialogWindow* Dialog = FindDialog(Event.window)) {
+            Dialog->TakeFocus(static_cast<Time>(Event.data.l[1]));
+        }
+        return false;
+    }
     if (Protocol == Atoms._NET_WM_PING) {
         // The window manager asks whether we still answer: the same message, back to the root.
         XEvent Reply{};
@@ -236,4 +257,19 @@ bool TX11EventLoop::TranslateClientMessage(const XClientMessageEvent& Event, TWi
                    SubstructureNotifyMask | SubstructureRedirectMask, &Reply);
     }
     return false;
+}
+
+// The keyboard coming to a window or leaving it; only a dialog shows it, by its focus ring.
+bool TX11EventLoop::TranslateFocus(const XFocusChangeEvent& Event, TWindowEvent& Out) {
+    if (Event.type == FocusIn) {
+        FKeyboard.FocusGained();
+    }
+    if (Event.detail == NotifyPointer || Event.detail == NotifyInferior ||
+        FindDialog(Event.window) == nullptr) {
+        return false;
+    }
+    Out = {.Kind =
+               Event.type == FocusIn ? TWindowEventKind::Activated : TWindowEventKind::Deactivated,
+           .Window = static_cast<TWindowId>(Event.window)};
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/WindowEvent.h"
 #include "platform/x11/Connection.h"
+#include "platform/x11/DialogWindow.h"
 #include "platform/x11/Keyboard.h"
 #include "platform/x11/MainWindow.h"
 #include "platform/x11/Monitors.h"
@@ -17,20 +18,15 @@
 // The backend's event loop, shaped like any direct X client's: it sleeps in poll(2) on the
 // connection, the quit signals and, only while a map request is unanswered, a timeout; it reads
 // what the server sent and turns each event that matters into the layer's own. A change of the
-// screen's monitors (RandR) it hands to the windows.
+// screen's monitors (RandR) it hands to the windows; a dialog's own business (its repaints, the
+// keyboard's coming and going) is settled here too.
 class TX11EventLoop {
 public:
-    TX11EventLoop(const TX11Connection& Connection, const TX11Windows& Windows);
+    TX11EventLoop(const TX11Connection& Connection, const TX11Windows& Windows,
+                  const TX11Dialogs& Dialogs);
 
     std::size_t Take(std::span<TWindowEvent> Batch);
     void Wait();
-
-    // Readable when a quit signal came; a modal box's loop ends on it too.
-    int QuitFd() const { return FQuitSignals.Fd(); }
-    // An event a modal box's loop read for another window. What it tells of the windows and the
-    // keyboard is kept; input is dropped, the box being modal; a request to close or quit is
-    // held for Take.
-    void HandleWhileModal(XEvent& Event);
 
 private:
     // Whether Event means something to the layer; if so, Out says what.
@@ -40,15 +36,17 @@ private:
     bool TranslateButton(const XButtonEvent& Event, TWindowEvent& Out);
     bool TranslateClientMessage(const XClientMessageEvent& Event, TWindowEvent& Out);
     TX11Window* Find(Window Handle) const;
+    TX11DialogWindow* FindDialog(Window Handle) const;
+    bool TranslateFocus(const XFocusChangeEvent& Event, TWindowEvent& Out);
     void AskAgainForDueMaps();
 
     const TX11Connection& FConnection;
     const TX11Windows& FWindows;
+    const TX11Dialogs& FDialogs;
     TX11Keyboard FKeyboard;
     TQuitSignals FQuitSignals;
     std::optional<TMonitorEvents> FMonitorEvents;
     bool FMonitorsChanged = false;
-    std::vector<TWindowEvent> FHeld;
     // X reports single presses only.
     TDoubleClicks FDoubleClicks;
 };

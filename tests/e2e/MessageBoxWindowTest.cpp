@@ -1,4 +1,5 @@
-// The message box's own window, shown by a probe over a window of the probe's.
+// The message box's own window on X11, as the real program shows it over its main window, with
+// and without a window manager.
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
@@ -8,11 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "XSession.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageBoxLayout.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -60,25 +62,17 @@ protected:
         Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     }
 
-    void Start(const char* Text = Hint, std::map<std::string, std::string> Environment = {}) {
-        Environment["DISPLAY"] = Server.Name();
-        Probe.emplace(PROBE, std::vector<std::string>{Text, Caption}, Environment, LogFile());
+    bool WithWindowManager() const { return GetParam(); }
+    // The program, started and asked for the box.
+    void Start(std::map<std::string, std::string> Environment = {}) {
+        Pimzel.emplace(Server, Environment);
+        ASSERT_EQ(Pimzel->WaitUntilShown(), "");
+        Server.Key("Escape");
     }
     std::optional<Window> Box() { return Server.FindWindow(Caption); }
     bool BoxShown() { return Box().has_value(); }
-    // What the probe said: its closing line, or the message where no box could be shown.
-    std::string Log() const {
-        std::ifstream File(LogFile());
-        std::stringstream Text;
-        Text << File.rdbuf();
-        return Text.str();
-    }
-    // The probe's closing line once it ended.
-    std::string Outcome() {
-        if (!Probe->WaitForExit(5s).has_value()) {
-            return "still running";
-        }
-        return Log();
+    bool BoxGone() {
+        return WaitFor([&] { return !BoxShown(); });
     }
     TRect Button() {
         std::optional<TRect> Found;
@@ -88,22 +82,15 @@ protected:
     }
 
     TXServer Server;
-    std::optional<TChild> Probe;
-
-private:
-    std::string LogFile() const {
-        return (std::filesystem::temp_directory_path() /
-                ("message-box-probe-" + std::to_string(getpid()) + ".log"))
-            .string();
-    }
+    std::optional<TPimzel> Pimzel;
 };
 
-TEST_P(MessageBoxWindow, IsADialogOfItsOwnerThatReturnCloses) {
-    Start(Hint, {{"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
+TEST_P(MessageBoxWindow, IsADialogOfItsOwnerShowingItsTextThatReturnCloses) {
+    Start({{"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
     ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
     Display* Connection = Server.Connection();
     const Window Handle = *Box();
-    const std::optional<Window> Owner = Server.FindWindow("Owner");
+    const std::optional<Window> Owner = Pimzel->Handle();
     ASSERT_TRUE(Owner.has_value());
 
     EXPECT_EQ(Utf8Property(Connection, Handle, "_NET_WM_NAME"), Caption);
@@ -133,53 +120,64 @@ TEST_P(MessageBoxWindow, IsADialogOfItsOwnerThatReturnCloses) {
     // A window manager's frame may move it by the height of its title.
     EXPECT_NEAR((Area.Left + Area.Right) / 2, Server.Width() / 2, 2) << "centred on its owner";
     EXPECT_NEAR((Area.Top + Area.Bottom) / 2, Server.Height() / 2, 30);
-    EXPECT_GT(Area.Width(), 320) << "the whole text fits, its ö too";
-    ASSERT_GT(Button().Width(), 70);
 
-    // Even with no window manager the box has the keyboard, and gives it back.
+    // Its text, and without a window manager its own title bar with the caption, as the font
+    // draws them; focused, so with the keyboard even where no window manager gives it.
+    const TMessageBoxPicture Expected =
+        PaintMessageBoxPicture(Hint, Caption, 1.0, !WithWindowManager());
+    EXPECT_EQ(Area.Width(), Expected.Width);
+    EXPECT_TRUE(WaitFor([&] {
+        return Server.Shows(Expected.Pixels, Expected.Width, Expected.Height, Area.Left, Area.Top);
+    })) << "the box does not show its text and caption as painted";
+
     Server.Key("Return");
-    const std::string Said = Outcome();
-    EXPECT_EQ(Said.substr(0, 9), "closed 1 ");
-    if (!GetParam()) {
-        EXPECT_NE(Said.find(" owner\n"), std::string::npos) << Said;
+    EXPECT_TRUE(BoxGone());
+    if (!WithWindowManager()) {
+        Window Focus = 0;
+        int RevertTo = 0;
+        XGetInputFocus(Connection, &Focus, &RevertTo);
+        EXPECT_EQ(Focus, *Owner) << "the keyboard is given back";
     }
-    EXPECT_FALSE(BoxShown());
+    EXPECT_TRUE(Pimzel->Process().Running());
 }
 
 TEST_P(MessageBoxWindow, GrowsWithTheDesktopsResolution) {
+    // Each on a server of its own, as a desktop set to that resolution.
     const auto AreaAt = [&](std::string_view Resources) {
-        XChangeProperty(Server.Connection(), DefaultRootWindow(Server.Connection()),
+        TXServer Desktop(1024, 640, WithWindowManager());
+        XChangeProperty(Desktop.Connection(), DefaultRootWindow(Desktop.Connection()),
                         XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(Resources.data()),
                         static_cast<int>(Resources.size()));
-        XSync(Server.Connection(), False);
-        Start();
+        XSync(Desktop.Connection(), False);
+        TPimzel Program(Desktop);
+        EXPECT_EQ(Program.WaitUntilShown(), "");
+        Desktop.Key("Escape");
         TRect Area;
-        if (WaitFor([&] { return BoxShown(); })) {
-            Area = Server.AreaOf(*Box());
+        if (WaitFor([&] { return Desktop.FindWindow(Caption).has_value(); })) {
+            Area = Desktop.AreaOf(*Desktop.FindWindow(Caption));
         }
-        Server.Key("Return");
-        EXPECT_EQ(Outcome().substr(0, 9), "closed 1 ");
         return Area;
     };
     const TRect Normal = AreaAt("Xft.dpi:\t96\n");
     const TRect Doubled = AreaAt("Xft.antialias:\t1\nXft.dpi:\t192\n");
     ASSERT_GT(Normal.Width(), 0);
-    // The font's own metrics round differently at each size.
-    EXPECT_NEAR(Doubled.Width(), 2 * Normal.Width(), Normal.Width() / 20);
+    // The font's hinted advances round differently at each size.
+    EXPECT_NEAR(Doubled.Width(), 2 * Normal.Width(), Normal.Width() / 5);
     EXPECT_NEAR(Doubled.Height(), 2 * Normal.Height(), Normal.Height() / 10);
 }
 
-TEST_P(MessageBoxWindow, AKeyHeldWhenItOpensDoesNotCloseIt) {
+TEST_P(MessageBoxWindow, TheEscapeThatOpenedItHeldDownDoesNotCloseIt) {
+    Pimzel.emplace(Server);
+    ASSERT_EQ(Pimzel->WaitUntilShown(), "");
     Server.KeyState("Escape", true);
-    Start();
     ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
     std::this_thread::sleep_for(1s); // long enough for the key to repeat
     EXPECT_TRUE(BoxShown()) << "closed by the repeats of the key held";
     Server.KeyState("Escape", false);
     std::this_thread::sleep_for(100ms);
     Server.Key("space");
-    EXPECT_EQ(Outcome().substr(0, 9), "closed 1 ");
+    EXPECT_TRUE(BoxGone());
 }
 
 TEST_P(MessageBoxWindow, AClickClosesItOnlyFromButtonToButton) {
@@ -187,7 +185,8 @@ TEST_P(MessageBoxWindow, AClickClosesItOnlyFromButtonToButton) {
     ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
     const TRect OnButton = Button();
     ASSERT_FALSE(OnButton.IsEmpty()) << "no OK button found";
-    const int X = (OnButton.Left + OnButton.Right) / 2;
+    // On the face, beside its label.
+    const int X = OnButton.Left + 2;
     const int Y = (OnButton.Top + OnButton.Bottom) / 2;
 
     Server.MoveTo(X, Y);
@@ -203,26 +202,40 @@ TEST_P(MessageBoxWindow, AClickClosesItOnlyFromButtonToButton) {
 
     Server.MoveTo(X, Y);
     Server.Click(1);
-    EXPECT_EQ(Outcome().substr(0, 9), "closed 1 ");
+    EXPECT_TRUE(BoxGone());
 }
 
-TEST_P(MessageBoxWindow, AnInterruptEndsItWithNoAnswer) {
+// The close command on the box closes the box, and only the next one ends the program: the
+// window manager's Alt+F4 goes to the box it keeps above, and without one the key reaches it.
+TEST_P(MessageBoxWindow, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
     Start();
     ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
-    kill(Probe->Pid(), SIGTERM);
-    EXPECT_EQ(Outcome().substr(0, 9), "closed 0 ");
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_TRUE(BoxGone());
+    EXPECT_FALSE(Pimzel->Process().WaitForExit(1s).has_value()) << "Alt+F4 on the box ended it";
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0);
+}
+
+TEST_P(MessageBoxWindow, TheSessionsEndEndsTheProgramWithTheBoxUp) {
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
+    kill(Pimzel->Process().Pid(), SIGTERM);
+    EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0);
 }
 
 TEST_P(MessageBoxWindow, WithNoFontTheMessageGoesToStderr) {
-    const std::filesystem::path Config =
-        std::filesystem::temp_directory_path() / ("no-fonts-" + std::to_string(getpid()) + ".conf");
+    const TTempDir Folder;
+    const std::filesystem::path Config = Folder.Path() / "no-fonts.conf";
     std::ofstream(Config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>/nonexistent</dir>"
                              "<cachedir>/nonexistent</cachedir></fontconfig>\n";
-    Start(Hint, {{"FONTCONFIG_FILE", Config.string()}});
-    const std::string Said = Outcome();
-    std::filesystem::remove(Config);
-    EXPECT_NE(Said.find(std::string(Caption) + ": " + Hint + "\n"), std::string::npos) << Said;
-    EXPECT_NE(Said.find("closed 0 "), std::string::npos) << Said;
+    Start({{"FONTCONFIG_FILE", Config.string()}});
+    EXPECT_TRUE(WaitFor([&] {
+        return Pimzel->Log().find(std::string(Caption) + ": " + Hint + "\n") != std::string::npos;
+    })) << Pimzel->Log();
+    EXPECT_FALSE(BoxShown());
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0) << "the program went on";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, MessageBoxWindow, testing::Values(false, true),

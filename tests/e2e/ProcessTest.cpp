@@ -162,7 +162,7 @@ TEST_P(Modules, AreLoadedOnlyWhereNoOtherUserCouldHavePutThem) {
     EXPECT_TRUE(Pimzel.Process().Terminate());
 }
 
-const fs::path BoxModule = "pimzel-x11-box.so";
+const fs::path BoxModule = "pimzel-text.so";
 
 INSTANTIATE_TEST_SUITE_P(
     Beside, Modules,
@@ -233,7 +233,7 @@ private:
 TEST(ExecutablePath, OneTooLongToTellGivesNoModuleAndTheBuiltInSettings) {
     // The working folder, holding what a search of the working folder would find.
     const TTempDir Working;
-    for (const char* Module : {"pimzel-sound.so", "pimzel-x11-box.so"}) {
+    for (const char* Module : {"pimzel-sound.so", "pimzel-text.so"}) {
         fs::copy_file(fs::path(PimzelExecutable()).replace_filename(Module),
                       Working.Path() / Module);
     }

@@ -52,10 +52,35 @@ bool OutputWindowShown(Display* Connection) {
     return Shown;
 }
 
+// Debian's kwin_wayland carries a file capability, which a container refuses to execute: a
+// plain copy of it runs.
+std::string PlainKwin(const std::filesystem::path& Folder) {
+    const std::filesystem::path Copy = Folder / "kwin_wayland";
+    std::error_code Failed;
+    std::filesystem::copy_file("/usr/bin/kwin_wayland", Copy, Failed);
+    return Failed ? std::string() : Copy.string();
+}
+
 } // namespace
 
+const char* NameOf(TCompositor Kind) {
+    switch (Kind) {
+    case TCompositor::Weston:
+        return "weston";
+    case TCompositor::Sway:
+        return "sway";
+    case TCompositor::Kwin:
+        return "kwin";
+    case TCompositor::Mutter:
+        return "mutter";
+    case TCompositor::GnomeShell:
+        return "gnome-shell";
+    }
+    return "?";
+}
+
 TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale)
-    : FServer(Server) {
+    : FServer(Server), FKind(Kind) {
     char Template[] = "/tmp/pimzel-wayland-XXXXXX";
     FRuntimeDir = mkdtemp(Template);
     const std::string LogPath = (FRuntimeDir / "compositor.log").string();
@@ -72,6 +97,11 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
                              "--height=" + std::to_string(Server.Height() / Scale),
                              "--scale=" + std::to_string(Scale), "--idle-time=0"},
                          Environment, LogPath);
+    } else if (Kind != TCompositor::Sway) {
+        StartOnSessionBus(Kind, Scale, Environment, LogPath);
+        if (!FStartFailure.empty()) {
+            return;
+        }
     } else {
         FSocket = "sway";
         const std::filesystem::path Config = FRuntimeDir / "config";
@@ -95,7 +125,7 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     const std::filesystem::path Socket = FRuntimeDir / FSocket;
     // Sway names its socket itself; it is the only one in the directory.
     const auto Listening = [&] {
-        if (Kind == TCompositor::Weston) {
+        if (Kind != TCompositor::Sway) {
             return std::filesystem::exists(Socket);
         }
         for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
@@ -115,9 +145,12 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
         return;
     }
     // Its desktop's background is drawn once it is running: until then its X window is black.
+    // Kwin and mutter, with no desktop shell, show black for good.
+    const bool DrawsBackground = Kind == TCompositor::Weston || Kind == TCompositor::Sway;
     const auto Drawn = [&] {
         return OutputShown() &&
-               !(Server.PixelAt(Server.Width() / 2, Server.Height() / 2) == clBlack);
+               (!DrawsBackground ||
+                !(Server.PixelAt(Server.Width() / 2, Server.Height() / 2) == clBlack));
     };
     if (!WaitFor(Drawn, 20s)) {
         FStartFailure = "the compositor's output did not appear: " + Log();
@@ -127,11 +160,101 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     // back to the origin pins both to the same place.
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     Server.MoveTo(0, 0);
+    // Mutter draws its own cursor, in no theme of ours: off the corners that tell a window
+    // covers the output.
+    if (Kind == TCompositor::Mutter || Kind == TCompositor::GnomeShell) {
+        Server.MoveTo(0, Server.Height() / 2);
+    }
+}
+
+// Kwin, mutter and gnome-shell want a session bus: one of the test's own, which starts no
+// services (they would outlive it), ended by its id after the compositor. Gnome-shell also asks
+// logind where /run/systemd/seats exists and wants a system bus: it runs in a mount namespace of
+// its own with a private /run and a system bus there.
+void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale,
+                                           std::map<std::string, std::string> Environment,
+                                           const std::string& LogPath) {
+    const auto WriteBusConfig = [this](const char* Type, const std::string& Socket) {
+        const std::filesystem::path Config = FRuntimeDir / (std::string(Type) + "-bus.conf");
+        std::ofstream(Config) << "<busconfig><type>" << Type
+                              << "</type><listen>unix:path=" << Socket
+                              << "</listen><auth>EXTERNAL</auth>"
+                              << "<policy context=\"default\"><allow send_destination=\"*\" "
+                                 "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                 "<allow own=\"*\"/></policy></busconfig>\n";
+        return Config.string();
+    };
+    const std::filesystem::path BusSocket = FRuntimeDir / "bus";
+    FBus.emplace("dbus-daemon",
+                 std::vector<std::string>{"--config-file=" + WriteBusConfig("session", BusSocket),
+                                          "--nofork"},
+                 Environment, (FRuntimeDir / "bus.log").string());
+    if (!WaitFor([&] { return std::filesystem::exists(BusSocket); }, 20s)) {
+        FStartFailure = "the compositor's session bus did not start";
+        return;
+    }
+    Environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + BusSocket.string();
+    if (Kind == TCompositor::Kwin) {
+        FSocket = "kwin";
+        FProcess.emplace(
+            PlainKwin(FRuntimeDir),
+            std::vector<std::string>{"--x11-display", FServer.Name(), "--width",
+                                     std::to_string(FServer.Width() / Scale), "--height",
+                                     std::to_string(FServer.Height() / Scale), "--scale",
+                                     std::to_string(Scale), "--socket", FSocket, "--no-lockscreen"},
+            Environment, LogPath);
+        return;
+    }
+    // Gnome-shell keeps a folder of its own by its name in the runtime directory.
+    FSocket = Kind == TCompositor::Mutter ? "mutter" : "shell";
+    Environment.insert({{"MUTTER_DEBUG_DUMMY_MODE_SPECS",
+                         std::to_string(FServer.Width()) + "x" + std::to_string(FServer.Height())},
+                        {"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", std::to_string(Scale)},
+                        {"GSETTINGS_BACKEND", "keyfile"},
+                        {"XDG_CONFIG_HOME", (FRuntimeDir / "config").string()},
+                        {"HOME", FRuntimeDir.string()}});
+    const std::vector<std::string> Arguments{"--nested", "--wayland",
+                                             "--wayland-display=" + FSocket, "--sm-disable"};
+    if (Kind == TCompositor::Mutter) {
+        std::vector<std::string> MutterArguments = Arguments;
+        MutterArguments.push_back("--no-x11");
+        FProcess.emplace("mutter", MutterArguments, Environment, LogPath);
+        return;
+    }
+    const std::filesystem::path Script = FRuntimeDir / "gnome-shell.sh";
+    std::ofstream(Script) << "mount -t tmpfs tmpfs /run && mkdir /run/dbus || exit 1\n"
+                          << "dbus-daemon --config-file="
+                          << WriteBusConfig("system", "/run/dbus/system_bus_socket")
+                          << " --nofork & Bus=$!\n"
+                          << "gnome-shell --nested --wayland --wayland-display=" << FSocket
+                          << " --sm-disable & Shell=$!\n"
+                          << "trap 'kill $Shell; wait $Shell; kill $Bus; exit 0' TERM\n"
+                          << "wait $Shell\nkill $Bus\n";
+    FProcess.emplace("unshare", std::vector<std::string>{"-m", "sh", Script.string()}, Environment,
+                     LogPath);
+}
+
+bool TWaylandCompositor::LeaveOverview(const std::function<bool()>& Covered) {
+    if (FKind != TCompositor::GnomeShell) {
+        return WaitFor(Covered, 10s);
+    }
+    for (int Click = 0; Click < 10; ++Click) {
+        if (WaitFor(Covered, 2s)) {
+            break;
+        }
+        FServer.MoveTo(FServer.Width() / 2, FServer.Height() / 2);
+        FServer.Click(1);
+    }
+    FServer.MoveTo(0, FServer.Height() / 2);
+    return WaitFor(Covered, 10s);
 }
 
 TWaylandCompositor::~TWaylandCompositor() {
     if (FProcess) {
         FProcess->Terminate();
+    }
+    if (FBus) {
+        FBus->Terminate();
     }
     std::error_code Ignored;
     std::filesystem::remove_all(FRuntimeDir, Ignored);
@@ -190,21 +313,22 @@ std::string TWaylandPimzel::Log() const {
     return ReadFile(LogFile());
 }
 
-std::string TWaylandPimzel::WaitUntilShown() {
+bool TWaylandPimzel::Covers() {
     // The four corners and the middle of the edges, away from wherever the pointer is.
-    const auto Covered = [this] {
-        const int Right = FServer.Width() - 1;
-        const int Bottom = FServer.Height() - 1;
-        for (const auto& [X, Y] :
-             {std::pair{0, 0}, std::pair{Right, 0}, std::pair{0, Bottom}, std::pair{Right, Bottom},
-              std::pair{Right / 2, 0}, std::pair{Right / 2, Bottom}}) {
-            if (FServer.PixelAt(X, Y) != clBtnFace) {
-                return false;
-            }
+    const int Right = FServer.Width() - 1;
+    const int Bottom = FServer.Height() - 1;
+    for (const auto& [X, Y] :
+         {std::pair{0, 0}, std::pair{Right, 0}, std::pair{0, Bottom}, std::pair{Right, Bottom},
+          std::pair{Right / 2, 0}, std::pair{Right / 2, Bottom}}) {
+        if (FServer.PixelAt(X, Y) != clBtnFace) {
+            return false;
         }
-        return true;
-    };
-    if (!WaitFor([this, &Covered] { return Covered() || !FProcess.Running(); }, 10s)) {
+    }
+    return true;
+}
+
+std::string TWaylandPimzel::WaitUntilShown() {
+    if (!WaitFor([this] { return Covers() || !FProcess.Running(); }, 10s)) {
         return "the window did not cover the output; its stderr: " + Log();
     }
     if (!FProcess.Running()) {

@@ -4,13 +4,17 @@
 // XTest input injected there into Wayland input, and what it shows is read back from Xvfb.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "XSession.h"
 
-enum class TCompositor { Weston, Sway };
+enum class TCompositor { Weston, Sway, Kwin, Mutter, GnomeShell };
+
+// The compositor's name, for test names and messages.
+const char* NameOf(TCompositor Kind);
 
 class TWaylandCompositor {
 public:
@@ -27,11 +31,22 @@ public:
     std::string Log() const;
     // Runs a sway command (swaymsg) on it, as the user at its keyboard would; its exit status.
     int Command(const std::string& Text) const;
+    // Brings the windows to the front where the compositor starts in an overview of them
+    // (gnome-shell): a click on the one window there, which the window takes harmlessly where
+    // the overview has gone already. Waits until Covered holds.
+    bool LeaveOverview(const std::function<bool()>& Covered);
 
 private:
+    void StartOnSessionBus(TCompositor Kind, int Scale,
+                           std::map<std::string, std::string> Environment,
+                           const std::string& LogPath);
+
     TXServer& FServer;
+    TCompositor FKind;
     std::filesystem::path FRuntimeDir;
     std::string FSocket;
+    // The session bus of its own that kwin and mutter need, ended by its id after them.
+    std::optional<TChild> FBus;
     std::optional<TChild> FProcess;
     std::string FStartFailure;
 };
@@ -45,6 +60,8 @@ public:
     // Waits until the window covers the output in the background colour; says what did not
     // happen, or nothing.
     std::string WaitUntilShown();
+    // Whether the window covers the output now.
+    bool Covers();
     TChild& Process() { return FProcess; }
     std::string Log() const;
 

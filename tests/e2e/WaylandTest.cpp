@@ -1,5 +1,5 @@
 // The program on Wayland compositors nested in Xvfb: weston (pixman renderer) at scale 1 and 2,
-// and sway once for the box over a full-screen window.
+// and the message box on weston, sway, kwin, mutter and gnome-shell.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +8,12 @@
 
 #include "WaylandSession.h"
 #include "platform/Graphics.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageBoxLayout.h"
+
+void PrintTo(TCompositor Kind, std::ostream* Out) {
+    *Out << NameOf(Kind);
+}
 
 namespace {
 
@@ -157,46 +162,6 @@ TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
     EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
 }
 
-TEST_F(Weston, TheBoxShowsItsWholeTextIsModalAndClosesOnReturn) {
-    TWaylandPimzel Pimzel(Server, Compositor, {{"LANG", ""}, {"LC_ALL", ""}});
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    // A circle the box will cover, which is still there after it: nothing is lost on Wayland.
-    Server.MoveTo(560, 400);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(560, 400) == clWhite; }));
-    for (const char* Opener : {"Escape", "F1"}) {
-        SCOPED_TRACE(Opener);
-        Server.Key(Opener);
-        std::optional<TRect> Box;
-        ASSERT_TRUE(WaitFor([&] { return (Box = FindBox(Server)).has_value(); }));
-        EXPECT_NEAR((Box->Left + Box->Right) / 2, Server.Width() / 2, 1) << "centred";
-        EXPECT_NEAR((Box->Top + Box->Bottom) / 2, Server.Height() / 2, 1);
-        // The text sets the width: cut at its "ö", the box would be at its least, 260.
-        EXPECT_GT(Box->Width(), 300);
-        const std::optional<TRect> Ink =
-            Server.FindColor(clWindowText, {Box->Left, Box->Top, Box->Right, Box->Top + 60});
-        ASSERT_TRUE(Ink.has_value()) << "no text";
-        EXPECT_LT(Box->Right - Ink->Right, 40) << "the text reaches across the box";
-        EXPECT_TRUE(Server.FindColor(clFocusRing, *Box).has_value()) << "no OK button";
-
-        // Nothing of this reaches the window, now or once the box is gone.
-        Server.MoveTo(100, 600);
-        Server.Click(1);
-        Server.MoveTo(150, 650);
-        Server.Key("a");
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
-        Server.Key("Return");
-        ASSERT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); })) << "still open";
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
-        EXPECT_EQ(Server.PixelAt(150, 650), clBtnFace);
-        EXPECT_EQ(Server.PixelAt(560, 400), clWhite) << "what the box covered is kept";
-    }
-    Server.MoveTo(700, 500);
-    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(700, 500) == clWhite; }))
-        << "input is taken again";
-}
-
 TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
     TWaylandPimzel Pimzel(Server, Compositor);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -236,21 +201,6 @@ TEST_F(Weston, AltF4EndsTheProgram) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
-TEST_F(Sway, TheBoxIsShownOverTheFullScreenWindow) {
-    TWaylandPimzel Pimzel(Server, Compositor);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.Key("Escape");
-    std::optional<TRect> Box;
-    ASSERT_TRUE(WaitFor([&] { return (Box = FindBox(Server)).has_value(); }))
-        << "no box over the window";
-    EXPECT_GT(Box->Width(), 300);
-    EXPECT_TRUE(Server.FindColor(clFocusRing, *Box).has_value()) << "no OK button";
-    Server.Key("Return");
-    EXPECT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
-}
-
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
     TWaylandPimzel Pimzel(Server, Compositor);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -260,14 +210,118 @@ TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
-TEST_F(Sway, TheCompositorsCloseEndsTheProgramWhileTheBoxIsUp) {
+// The compositor's close with the box up is Alt+F4 on the box: it closes the box alone.
+TEST_F(Sway, TheCompositorsCloseWhileTheBoxIsUpClosesOnlyTheBox) {
     TWaylandPimzel Pimzel(Server, Compositor);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.Key("F1");
     ASSERT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); }));
     ASSERT_EQ(Compositor.Command("kill"), 0);
+    EXPECT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
+    EXPECT_TRUE(Pimzel.Process().Running());
+    ASSERT_EQ(Compositor.Command("kill"), 0);
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
+
+// The box on every compositor here, over the full-screen window: drawn into the window's own
+// surface, which each of them shows, with a title bar of its own for the caption.
+class BoxOn : public testing::TestWithParam<TCompositor> {
+protected:
+    BoxOn() : Server(1024, 768), Compositor(Server, GetParam(), 1) {}
+
+    void SetUp() override {
+        if (!Compositor.StartFailure().empty()) {
+            GTEST_SKIP() << Compositor.StartFailure();
+        }
+        Pimzel.emplace(Server, Compositor, std::map<std::string, std::string>{{"LANG", ""}});
+        Compositor.LeaveOverview([this] { return Pimzel->Covers(); });
+        ASSERT_EQ(Pimzel->WaitUntilShown(), "");
+        // The window takes input once a movement paints there (gnome-shell hands it on only
+        // when its overview has gone): a circle out of the way of what the tests look at.
+        const int X = Server.Width() - 60;
+        const int Y = 60;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                Server.MoveTo(X, Y + 1);
+                Server.MoveTo(X, Y);
+                return WaitFor([&] { return Server.PixelAt(X, Y) == clWhite; }, 1s);
+            },
+            20s))
+            << "the window takes no input";
+        Server.MoveTo(0, Server.Height() / 2);
+    }
+    // The box with its text and caption exactly as the font draws them, centred on the screen.
+    bool BoxShown() {
+        return Server.Shows(Expected.Pixels, Expected.Width, Expected.Height, BoxArea().Left,
+                            BoxArea().Top);
+    }
+    // No frame left where it was (elsewhere a compositor's own cursor may have that grey).
+    bool BoxGone() {
+        return WaitFor([&] { return !Server.FindColor(clButtonBorder, BoxArea()).has_value(); });
+    }
+    TRect BoxArea() const {
+        const int Left = (Server.Width() - Expected.Width) / 2;
+        const int Top = (Server.Height() - Expected.Height) / 2;
+        return {Left, Top, Left + Expected.Width, Top + Expected.Height};
+    }
+
+    TXServer Server;
+    TWaylandCompositor Compositor;
+    std::optional<TWaylandPimzel> Pimzel;
+    const TMessageBoxPicture Expected = PaintMessageBoxPicture(
+        "Sie können das Programm nur mit Alt-F4 beenden", "Pimzel V0.01 Beta", 1.0, true);
+};
+
+TEST_P(BoxOn, EscapeAndF1ShowItsTextAndCaptionModallyAndReturnClosesIt) {
+    // A circle the box will cover, which is repainted away when it closes.
+    const int CoveredX = Server.Width() / 2 - 40;
+    const int CoveredY = Server.Height() / 2;
+    Server.MoveTo(CoveredX, CoveredY);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(CoveredX, CoveredY) == clWhite; }));
+    for (const char* Opener : {"Escape", "F1"}) {
+        SCOPED_TRACE(Opener);
+        Server.Key(Opener);
+        ASSERT_TRUE(WaitFor([&] { return BoxShown(); }, 10s)) << "no box over the window";
+
+        // Nothing of this reaches the window, now or once the box is gone.
+        Server.MoveTo(100, 600);
+        Server.Click(1);
+        Server.MoveTo(150, 650);
+        Server.Key("a");
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
+        Server.Key("Return");
+        ASSERT_TRUE(BoxGone()) << "still open";
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
+        EXPECT_EQ(Server.PixelAt(150, 650), clBtnFace);
+        EXPECT_EQ(Server.PixelAt(CoveredX, CoveredY), clBtnFace) << "where the box was";
+    }
+    Server.MoveTo(700, 500);
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(700, 500) == clWhite; }))
+        << "input is taken again";
+}
+
+// Alt+F4 reaches the program as a key (weston, sway) or as the compositor's close (kwin,
+// mutter): either way, with the box up it closes the box alone.
+TEST_P(BoxOn, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
+    Server.Key("Escape");
+    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }, 10s)) << "no box over the window";
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_TRUE(BoxGone());
+    EXPECT_FALSE(Pimzel->Process().WaitForExit(1s).has_value()) << "Alt+F4 on the box ended it";
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, BoxOn,
+                         testing::Values(TCompositor::Weston, TCompositor::Sway, TCompositor::Kwin,
+                                         TCompositor::Mutter, TCompositor::GnomeShell),
+                         [](const auto& Info) {
+                             std::string Name = NameOf(Info.param);
+                             std::erase(Name, '-'); // test names are letters and digits
+                             return Name;
+                         });
 
 TEST(NoDisplay, WithNeitherDisplayFailsWithOneClearLine) {
     const std::string Log = testing::TempDir() + "pimzel-no-display-at-all.log";

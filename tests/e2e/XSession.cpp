@@ -62,7 +62,7 @@ std::string CopyPimzelTo(const std::filesystem::path& Folder,
                          const std::filesystem::path& Program) {
     std::filesystem::copy_file(Program, Folder / Program.filename());
     // Its modules go with it: the program finds them beside itself.
-    for (const char* Module : {"pimzel-sound.so", "pimzel-x11-box.so", "pimzel-wayland.so"}) {
+    for (const char* Module : {"pimzel-sound.so", "pimzel-text.so", "pimzel-wayland.so"}) {
         std::filesystem::copy_file(Program.parent_path() / Module, Folder / Module);
     }
     return (Folder / Program.filename()).string();
@@ -433,6 +433,24 @@ TRect TXServer::AreaOf(Window Handle) {
     Window Child = 0;
     XTranslateCoordinates(FDisplay, Handle, DefaultRootWindow(FDisplay), 0, 0, &X, &Y, &Child);
     return {X, Y, X + Attributes.width, Y + Attributes.height};
+}
+
+bool TXServer::Shows(const std::vector<std::uint32_t>& Pixels, int Width, int Height, int Left,
+                     int Top) {
+    if (Left < 0 || Top < 0 || Left + Width > FWidth || Top + Height > FHeight) {
+        return false;
+    }
+    const std::vector<TColor> Shown = Screen();
+    const TPixelFormat Format;
+    for (int Y = 0; Y < Height; ++Y) {
+        for (int X = 0; X < Width; ++X) {
+            if (Shown[static_cast<std::size_t>((Top + Y) * FWidth + Left + X)] !=
+                Format.Unpack(Pixels[static_cast<std::size_t>(Y * Width + X)])) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 std::optional<TRect> TXServer::FindColor(TColor Color, const TRect& Area) {

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -83,6 +84,9 @@ public:
 
     // Where a window is on the screen, its border left out.
     TRect AreaOf(Window Handle);
+    // Whether the screen shows exactly Width x Height Pixels (TPixelFormat's default layout) with
+    // their top-left corner at (Left, Top).
+    bool Shows(const std::vector<std::uint32_t>& Pixels, int Width, int Height, int Left, int Top);
     // The smallest rectangle that holds every pixel of Color within Area, if there is one.
     std::optional<TRect> FindColor(TColor Color, const TRect& Area);
 

@@ -1,5 +1,4 @@
-#include "platform/wayland/TextRenderer.h"
-
+// The text renderer on fontconfig and FreeType: the module pimzel-text.so.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,33 +8,10 @@
 #include <string>
 
 #include "platform/PlatformError.h"
+#include "platform/TextRenderer.h"
+#include "platform/Utf8.h"
 
 namespace {
-
-constexpr char32_t ReplacementCharacter = 0xFFFD;
-
-// The next code point of Text from Offset on, moving Offset past it; a malformed sequence is one
-// replacement character per byte.
-char32_t NextCodePoint(std::string_view Text, std::size_t& Offset) {
-    const auto Lead = static_cast<unsigned char>(Text[Offset++]);
-    if (Lead < 0x80) {
-        return Lead;
-    }
-    const int Length = Lead >= 0xF0 ? 3 : Lead >= 0xE0 ? 2 : Lead >= 0xC0 ? 1 : -1;
-    if (Length < 0 || Offset + static_cast<std::size_t>(Length) > Text.size()) {
-        return ReplacementCharacter;
-    }
-    char32_t Code = Lead & (0x3F >> Length);
-    for (int Each = 0; Each < Length; ++Each) {
-        const auto Next = static_cast<unsigned char>(Text[Offset + static_cast<std::size_t>(Each)]);
-        if ((Next & 0xC0) != 0x80) {
-            return ReplacementCharacter;
-        }
-        Code = Code << 6 | (Next & 0x3F);
-    }
-    Offset += static_cast<std::size_t>(Length);
-    return Code;
-}
 
 // The file and face index fontconfig picks for the desktop's sans-serif.
 std::pair<std::string, int> MatchSansSerif() {
@@ -62,9 +38,27 @@ std::pair<std::string, int> MatchSansSerif() {
     return Found;
 }
 
-} // namespace
+// The desktop's sans-serif through fontconfig, its glyphs rendered by FreeType.
+class TFreeTypeText : public TTextRenderer {
+public:
+    TFreeTypeText(double Points, double Dpi);
+    ~TFreeTypeText() override;
+    TFreeTypeText(const TFreeTypeText&) = delete;
+    TFreeTypeText& operator=(const TFreeTypeText&) = delete;
 
-TTextRenderer::TTextRenderer(double Points, double Dpi) {
+    int Ascent() const override;
+    int Descent() const override;
+    int LineHeight() const override;
+    int Measure(std::string_view Text) override;
+    void Draw(const TPixelSurface& Surface, std::string_view Text, int X, int Baseline,
+              TColor Color) override;
+
+private:
+    FT_Library FLibrary = nullptr;
+    FT_Face FFace = nullptr;
+};
+
+TFreeTypeText::TFreeTypeText(double Points, double Dpi) {
     const auto [File, Index] = MatchSansSerif();
     if (FT_Init_FreeType(&FLibrary) != 0) {
         throw EPlatformError("cannot start FreeType");
@@ -77,24 +71,24 @@ TTextRenderer::TTextRenderer(double Points, double Dpi) {
     FT_Set_Pixel_Sizes(FFace, 0, Pixels);
 }
 
-TTextRenderer::~TTextRenderer() {
+TFreeTypeText::~TFreeTypeText() {
     FT_Done_Face(FFace);
     FT_Done_FreeType(FLibrary);
 }
 
-int TTextRenderer::Ascent() const {
+int TFreeTypeText::Ascent() const {
     return static_cast<int>((FFace->size->metrics.ascender + 63) >> 6);
 }
 
-int TTextRenderer::Descent() const {
+int TFreeTypeText::Descent() const {
     return static_cast<int>((-FFace->size->metrics.descender + 63) >> 6);
 }
 
-int TTextRenderer::LineHeight() const {
+int TFreeTypeText::LineHeight() const {
     return static_cast<int>((FFace->size->metrics.height + 63) >> 6);
 }
 
-int TTextRenderer::Measure(std::string_view Text) {
+int TFreeTypeText::Measure(std::string_view Text) {
     FT_Pos Advance = 0;
     for (std::size_t Offset = 0; Offset < Text.size();) {
         const char32_t Code = NextCodePoint(Text, Offset);
@@ -105,7 +99,7 @@ int TTextRenderer::Measure(std::string_view Text) {
     return static_cast<int>((Advance + 32) >> 6);
 }
 
-void TTextRenderer::Draw(const TPixelSurface& Surface, std::string_view Text, int X, int Baseline,
+void TFreeTypeText::Draw(const TPixelSurface& Surface, std::string_view Text, int X, int Baseline,
                          TColor Color) {
     FT_Pos Pen = static_cast<FT_Pos>(X) << 6;
     for (std::size_t Offset = 0; Offset < Text.size();) {
@@ -140,5 +134,16 @@ void TTextRenderer::Draw(const TPixelSurface& Surface, std::string_view Text, in
             }
         }
         Pen += Glyph->advance.x;
+    }
+}
+
+} // namespace
+
+TTextRenderer* PimzelOpenTextRendererV1(double Points, double Dpi, std::string& Reason) {
+    try {
+        return new TFreeTypeText(Points, Dpi);
+    } catch (const EPlatformError& Error) {
+        Reason = Error.what();
+        return nullptr;
     }
 }

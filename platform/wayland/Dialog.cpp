@@ -1,0 +1,56 @@
+#include "platform/wayland/Dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/wayland/Window.h"
+
+TWaylandDialog::TWaylandDialog(TWaylandWindow& Owner, TWindowId Id, const TWindowSettings& Settings)
+    : FOwner(Owner), FId(Id) {
+    const TRect Under = Owner.PaintDevice().Bounds();
+    const int Width = std::min(Settings.Restored.Width(), Under.Width());
+    const int Height = std::min(Settings.Restored.Height(), Under.Height());
+    const int Left = (Under.Width() - Width) / 2;
+    const int Top = (Under.Height() - Height) / 2;
+    FArea = {Left, Top, Left + Width, Top + Height};
+}
+
+TWaylandDialog::~TWaylandDialog() {
+    std::vector<TRowSpan> Rows;
+    for (int Y = 0; Y < FArea.Height(); ++Y) {
+        Rows.push_back({Y, 0, FArea.Width() - 1});
+    }
+    FillSpans(FOwner.Color(), Rows);
+    Changed(Bounds());
+    FOwner.Present();
+}
+
+void TWaylandDialog::Present() {
+    FOwner.Present();
+}
+
+bool TWaylandDialog::Contains(int X, int Y, int& DialogX, int& DialogY) const {
+    const double Factor = Scale();
+    DialogX = static_cast<int>(std::floor(X * Factor)) - FArea.Left;
+    DialogY = static_cast<int>(std::floor(Y * Factor)) - FArea.Top;
+    return DialogX >= 0 && DialogX < FArea.Width() && DialogY >= 0 && DialogY < FArea.Height();
+}
+
+double TWaylandDialog::Scale() const {
+    return FOwner.ScaleFactor();
+}
+
+void TWaylandDialog::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+    std::vector<TRowSpan> Placed;
+    Placed.reserve(Spans.size());
+    for (const TRowSpan& Span : Spans) {
+        Placed.push_back({Span.Y + FArea.Top, Span.First + FArea.Left, Span.Last + FArea.Left});
+    }
+    FOwner.PaintDevice().FillSpans(Color, Placed);
+}
+
+void TWaylandDialog::Changed(const TRect& Area) {
+    FOwner.PaintDevice().Changed({Area.Left + FArea.Left, Area.Top + FArea.Top,
+                                  Area.Right + FArea.Left, Area.Bottom + FArea.Top});
+}
