@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/DoubleClicks.h"
@@ -37,6 +38,8 @@ private:
     bool TranslateButton(const XButtonEvent& Event, TWindowEvent& Out);
     bool TranslateClientMessage(const XClientMessageEvent& Event, TWindowEvent& Out);
     TX11Window* Find(Window Handle) const;
+    // A position in the window Handle as the server reports it, in the window's logical pixels.
+    std::pair<int, int> Logical(Window Handle, int X, int Y) const;
     void AskAgainForDueMaps();
 
     const TX11Connection& FConnection;

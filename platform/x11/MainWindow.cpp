@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 // manager that is starting takes well under a second to listen.
 constexpr auto MapRetryInterval = 250ms;
 constexpr int MaxMapRequests = 40;
+// The resolution a logical pixel is a pixel at.
+constexpr double LogicalDpi = 96;
 
 // Where the window goes when it is not full screen: the form's position on the monitor and its
 // client size, rescaled from the resolution it was designed at to the screen's.
@@ -47,6 +49,7 @@ TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
                            : RestoredArea(Settings, Monitor, Connection.Dpi());
     FWidth = Area.Width();
     FHeight = Area.Height();
+    FScale = Connection.Dpi() / LogicalDpi;
     FAsksForMap = Settings.WindowState != wsMinimized;
 
     XSetWindowAttributes Attributes{};
@@ -86,6 +89,10 @@ void TX11Window::AskToMapAgain() {
     } else {
         FMapDueAt.reset();
     }
+}
+
+int TX11Window::ToLogical(int Device) const {
+    return static_cast<int>(std::floor(Device / FScale));
 }
 
 void TX11Window::Resized(int Width, int Height) {
