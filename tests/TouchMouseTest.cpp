@@ -62,6 +62,10 @@ struct TCase {
     std::vector<std::string> Delivered;
 };
 
+void PrintTo(const TCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 void Script(TTouchMouse& Touch, const std::vector<TStep>& Steps, TShiftState Modifiers = {}) {
     for (const TStep& Step : Steps) {
         switch (Step.Kind) {

@@ -72,6 +72,30 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
                              "--height=" + std::to_string(Server.Height() / Scale),
                              "--scale=" + std::to_string(Scale), "--idle-time=0"},
                          Environment, LogPath);
+    } else if (Kind == TCompositor::KWin) {
+        FSocket = "kwin";
+        // The packaged file carries a file capability, which a container refuses to grant; a
+        // copy carries none.
+        const std::filesystem::path Copy = FRuntimeDir / "kwin_wayland";
+        std::error_code Failed;
+        std::filesystem::copy_file("/usr/bin/kwin_wayland", Copy, Failed);
+        if (Failed) {
+            FStartFailure = "kwin_wayland is not installed (kwin-wayland)";
+            return;
+        }
+        std::map<std::string, std::string> KWinEnvironment = Environment;
+        // Its restricted interfaces, the fake input among them, go to every client; its
+        // settings stay in the test's own directory.
+        KWinEnvironment.insert({{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
+                                {"XDG_CONFIG_HOME", (FRuntimeDir / "config").string()},
+                                {"DBUS_SESSION_BUS_ADDRESS", ""}});
+        FProcess.emplace(
+            Copy.string(),
+            std::vector<std::string>{"--x11-display", Server.Name(), "--width",
+                                     std::to_string(Server.Width() / Scale), "--height",
+                                     std::to_string(Server.Height() / Scale), "--scale",
+                                     std::to_string(Scale), "--socket", FSocket, "--no-lockscreen"},
+            KWinEnvironment, LogPath);
     } else {
         FSocket = "sway";
         const std::filesystem::path Config = FRuntimeDir / "config";
@@ -95,7 +119,7 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     const std::filesystem::path Socket = FRuntimeDir / FSocket;
     // Sway names its socket itself; it is the only one in the directory.
     const auto Listening = [&] {
-        if (Kind == TCompositor::Weston) {
+        if (Kind != TCompositor::Sway) {
             return std::filesystem::exists(Socket);
         }
         for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
@@ -115,9 +139,11 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
         return;
     }
     // Its desktop's background is drawn once it is running: until then its X window is black.
+    // Kwin's desktop, without a shell to draw one, stays black.
     const auto Drawn = [&] {
         return OutputShown() &&
-               !(Server.PixelAt(Server.Width() / 2, Server.Height() / 2) == clBlack);
+               (Kind == TCompositor::KWin ||
+                !(Server.PixelAt(Server.Width() / 2, Server.Height() / 2) == clBlack));
     };
     if (!WaitFor(Drawn, 20s)) {
         FStartFailure = "the compositor's output did not appear: " + Log();

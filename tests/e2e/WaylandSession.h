@@ -10,7 +10,7 @@
 
 #include "XSession.h"
 
-enum class TCompositor { Weston, Sway };
+enum class TCompositor { Weston, Sway, KWin };
 
 class TWaylandCompositor {
 public:
@@ -22,6 +22,8 @@ public:
     TWaylandCompositor& operator=(const TWaylandCompositor&) = delete;
 
     const std::string& StartFailure() const { return FStartFailure; }
+    // The path of its socket.
+    std::string Socket() const { return (FRuntimeDir / FSocket).string(); }
     // What a client needs to connect to it (and nothing that would lead it to X).
     std::map<std::string, std::string> ClientEnvironment() const;
     std::string Log() const;
