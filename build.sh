@@ -13,6 +13,7 @@ readonly RUN_PACKAGES=(cmake g++ make pkgconf libsdl2-dev libsndfile1-dev libpul
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libxtst-dev openbox x11-utils x11-xkb-utils weston sway clang libclang-rt-dev
     kwin-wayland plasma-wayland-protocols # a touch screen: kwin and its fake input
+    xwayland # X11 clients on the nested weston, for the benchmark of both paths
     dpkg-dev file lintian appstream desktop-file-utils man-db # packing and judging the package
     pulseaudio pulseaudio-utils # a private sound server for the sound tests
     pipewire pipewire-pulse wireplumber dbus-daemon) # and for the sound benchmark

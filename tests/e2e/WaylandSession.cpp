@@ -54,7 +54,8 @@ bool OutputWindowShown(Display* Connection) {
 
 } // namespace
 
-TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale)
+TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale,
+                                       bool WithXWayland)
     : FServer(Server) {
     char Template[] = "/tmp/pimzel-wayland-XXXXXX";
     FRuntimeDir = mkdtemp(Template);
@@ -65,13 +66,17 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
                                                          {"WAYLAND_DISPLAY", ""}};
     if (Kind == TCompositor::Weston) {
         FSocket = "weston";
-        FProcess.emplace("weston",
-                         std::vector<std::string>{
-                             "--backend=x11-backend.so", "--use-pixman", "--socket=" + FSocket,
-                             "--width=" + std::to_string(Server.Width() / Scale),
-                             "--height=" + std::to_string(Server.Height() / Scale),
-                             "--scale=" + std::to_string(Scale), "--idle-time=0"},
-                         Environment, LogPath);
+        std::vector<std::string> Arguments{"--backend=x11-backend.so",
+                                           "--use-pixman",
+                                           "--socket=" + FSocket,
+                                           "--width=" + std::to_string(Server.Width() / Scale),
+                                           "--height=" + std::to_string(Server.Height() / Scale),
+                                           "--scale=" + std::to_string(Scale),
+                                           "--idle-time=0"};
+        if (WithXWayland) {
+            Arguments.emplace_back("--xwayland");
+        }
+        FProcess.emplace("weston", Arguments, Environment, LogPath);
     } else if (Kind == TCompositor::KWin) {
         FSocket = "kwin";
         // The packaged file carries a file capability, which a container refuses to grant; a
@@ -173,6 +178,18 @@ std::map<std::string, std::string> TWaylandCompositor::ClientEnvironment() const
         {"XCURSOR_SIZE", "24"}};
     Environment.merge(QuietSound());
     return Environment;
+}
+
+std::string TWaylandCompositor::XWaylandDisplay() const {
+    // Weston says "xserver listening on display :N" once its socket is there.
+    const std::string Said = "listening on display ";
+    const std::string Text = Log();
+    const auto At = Text.find(Said);
+    if (At == std::string::npos) {
+        return "";
+    }
+    const auto Start = At + Said.size();
+    return Text.substr(Start, Text.find_first_of(" \n", Start) - Start);
 }
 
 int TWaylandCompositor::Command(const std::string& Text) const {

@@ -14,14 +14,18 @@ enum class TCompositor { Weston, Sway, KWin };
 
 class TWaylandCompositor {
 public:
-    // Starts the compositor on Server with one output covering it, at Scale; says in
-    // StartFailure why it could not start (the test then skips).
-    TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale = 1);
+    // Starts the compositor on Server with one output covering it, at Scale, and for weston
+    // with XWayland if asked; says in StartFailure why it could not start (the test then skips).
+    TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale = 1,
+                       bool WithXWayland = false);
     ~TWaylandCompositor();
     TWaylandCompositor(const TWaylandCompositor&) = delete;
     TWaylandCompositor& operator=(const TWaylandCompositor&) = delete;
 
     const std::string& StartFailure() const { return FStartFailure; }
+    pid_t Pid() const { return FProcess ? FProcess->Pid() : -1; }
+    // The X display its XWayland listens on (":N"), once it says so; empty before or without.
+    std::string XWaylandDisplay() const;
     // The path of its socket.
     std::string Socket() const { return (FRuntimeDir / FSocket).string(); }
     // What a client needs to connect to it (and nothing that would lead it to X).

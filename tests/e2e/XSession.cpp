@@ -395,8 +395,12 @@ std::optional<TRect> TXServer::FindColor(TColor Color, const TRect& Area) {
     return Found.IsEmpty() ? std::nullopt : std::optional(Found);
 }
 
+std::optional<Window> FindWindowTitled(Display* Connection, const std::string& Title) {
+    return FindTitled(Connection, DefaultRootWindow(Connection), Title, 3);
+}
+
 std::optional<Window> TXServer::FindWindow(const std::string& Title) {
-    return FindTitled(FDisplay, DefaultRootWindow(FDisplay), Title, 3);
+    return FindWindowTitled(FDisplay, Title);
 }
 
 namespace {

@@ -95,6 +95,9 @@ private:
     Display* FDisplay = nullptr;
 };
 
+// The viewable window titled Title on Connection, among the root's children and grandchildren.
+std::optional<Window> FindWindowTitled(Display* Connection, const std::string& Title);
+
 // What the kernel tells about a running process.
 struct TProcessStats {
     double CpuSeconds = 0; // user and system, all threads, in clock ticks
