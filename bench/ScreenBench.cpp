@@ -64,8 +64,11 @@ bool NoneShown(TXServer& Server) {
 class TRun {
 public:
     TRun(TXServer& Server, const TContender& Contender)
-        : FServer(Server), FProcess(Contender.Executable, {},
-                                    {{"DISPLAY", Server.Name()}, {"SDL_AUDIODRIVER", "dummy"}}) {}
+        : FServer(Server), FProcess(Contender.Executable, {}, [&] {
+              auto Environment = Server.ClientEnvironment();
+              Environment["SDL_AUDIODRIVER"] = "dummy";
+              return Environment;
+          }()) {}
     ~TRun() { FProcess.Terminate(); }
 
     TChild& Process() { return FProcess; }

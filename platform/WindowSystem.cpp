@@ -32,18 +32,32 @@ std::unique_ptr<TWindowSystem> OpenWaylandModule() {
 // The one place a backend is picked. X11 wherever there is an X display (on a Wayland desktop,
 // XWayland provides one): it is the backend proved on every desktop so far. Wayland where only
 // a Wayland compositor is there, or where PIMZEL_BACKEND=wayland asks for it.
-std::unique_ptr<TWindowSystem> OpenWindowSystem() {
-    const std::string_view Display = Variable("DISPLAY");
-    const std::string_view Backend = Variable("PIMZEL_BACKEND");
-    if (Backend == "wayland" || (Display.empty() && !Variable("WAYLAND_DISPLAY").empty())) {
-        return OpenWaylandModule();
+TBackendChoice ChooseBackends(std::string_view Display, std::string_view WaylandDisplay,
+                              std::string_view Forced) {
+    if (Forced == "wayland" || (Forced.empty() && Display.empty() && !WaylandDisplay.empty())) {
+        return {{TBackend::Wayland}, ""};
     }
-    if (!Backend.empty() && Backend != "x11") {
-        throw EPlatformError("PIMZEL_BACKEND=" + std::string(Backend) +
-                             " names no window system (x11 or wayland)");
+    if (!Forced.empty() && Forced != "x11") {
+        return {{},
+                "PIMZEL_BACKEND=" + std::string(Forced) +
+                    " names no window system (x11 or wayland)"};
     }
     if (Display.empty()) {
-        throw EPlatformError("cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return {{},
+                Forced.empty()
+                    ? "cannot open the display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                    : "cannot open the display: PIMZEL_BACKEND=x11 and DISPLAY is not set"};
     }
-    return OpenX11WindowSystem(std::string(Display));
+    return {{TBackend::X11}, ""};
+}
+
+std::unique_ptr<TWindowSystem> OpenWindowSystem() {
+    const std::string_view Display = Variable("DISPLAY");
+    const TBackendChoice Choice =
+        ChooseBackends(Display, Variable("WAYLAND_DISPLAY"), Variable("PIMZEL_BACKEND"));
+    if (Choice.Order.empty()) {
+        throw EPlatformError(Choice.Refusal);
+    }
+    return Choice.Order.front() == TBackend::Wayland ? OpenWaylandModule()
+                                                     : OpenX11WindowSystem(std::string(Display));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/WindowEvent.h"
@@ -58,6 +59,19 @@ public:
     virtual TMessageBoxResult ShowMessageBox(TNativeWindow* Owner, std::string_view Text,
                                              std::string_view Caption, int Flags) = 0;
 };
+
+enum class TBackend : std::uint8_t { X11, Wayland };
+
+// The backends a start tries, in order, given DISPLAY, WAYLAND_DISPLAY and PIMZEL_BACKEND ("" where
+// unset); where there is none to try, Refusal says why.
+struct TBackendChoice {
+    std::vector<TBackend> Order;
+    std::string Refusal;
+
+    bool operator==(const TBackendChoice&) const = default;
+};
+TBackendChoice ChooseBackends(std::string_view Display, std::string_view WaylandDisplay,
+                              std::string_view Forced);
 
 // Connects to the desktop's window system; throws EPlatformError saying what is missing.
 std::unique_ptr<TWindowSystem> OpenWindowSystem();

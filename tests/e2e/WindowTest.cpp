@@ -220,7 +220,7 @@ TEST(Start, ShowsWhileTheWindowManagerIsStillStarting) {
 
 TEST(Start, WithoutADisplayFailsWithAReadableMessage) {
     const std::string Log = testing::TempDir() + "pimzel-no-display.log";
-    TChild Pimzel(PimzelExecutable(), {}, {{"DISPLAY", ":9999"}}, Log);
+    TChild Pimzel(PimzelExecutable(), {}, {{"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", ""}}, Log);
     EXPECT_EQ(Pimzel.WaitForExit(10s), 1);
     std::ifstream File(Log);
     std::stringstream Read;

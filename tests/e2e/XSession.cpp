@@ -471,7 +471,7 @@ TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Env
     : FServer(Server), FProcess(
                            Program, {},
                            [&] {
-                               std::map<std::string, std::string> All{{"DISPLAY", Server.Name()}};
+                               std::map<std::string, std::string> All = Server.ClientEnvironment();
                                All.merge(QuietSound());
                                for (const auto& [Name, Value] : Environment) {
                                    All[Name] = Value;

@@ -57,6 +57,11 @@ public:
     ~TXServer();
 
     const std::string& Name() const { return FName; } // ":N"
+    // What a client needs to draw on it, and nothing that would lead it to a Wayland compositor
+    // of the desktop the tests run on.
+    std::map<std::string, std::string> ClientEnvironment() const {
+        return {{"DISPLAY", FName}, {"WAYLAND_DISPLAY", ""}};
+    }
     Display* Connection() const { return FDisplay; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
