@@ -63,22 +63,6 @@ TEnvironment ThroughXWayland(const TWaylandCompositor& Compositor) {
     return Environment;
 }
 
-// The XWayland the compositor Parent started, if it runs.
-std::optional<pid_t> XWaylandOf(pid_t Parent) {
-    for (const auto& Entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream Stat(Entry.path() / "stat");
-        pid_t Pid = 0;
-        std::string Name;
-        char State = 0;
-        pid_t ParentPid = 0;
-        if (Stat >> Pid >> Name >> State >> ParentPid && Name == "(Xwayland)" &&
-            ParentPid == Parent) {
-            return Pid;
-        }
-    }
-    return std::nullopt;
-}
-
 // Weston draws the cursor of the X window under the pointer into the picture the benchmark reads,
 // right over the last circle; a blank one on Pimzel's window keeps it out, as the invisible
 // cursor theme does for Wayland clients.
@@ -186,7 +170,7 @@ TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TConten
         BlankTheCursorOf(Environment.at("DISPLAY"), "Form1");
     }
     std::vector<pid_t> Session{Pid, Compositor.Pid()};
-    if (const std::optional<pid_t> XWayland = XWaylandOf(Compositor.Pid())) {
+    if (const std::optional<pid_t> XWayland = Compositor.XWaylandPid()) {
         Session.push_back(*XWayland);
         Figures.XWaylandRssMiB = ReadProcessStats(*XWayland).RssMiB;
     }

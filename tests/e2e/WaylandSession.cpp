@@ -56,7 +56,7 @@ bool OutputWindowShown(Display* Connection) {
 
 TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale,
                                        bool WithXWayland)
-    : FServer(Server) {
+    : FServer(Server), FKind(Kind) {
     char Template[] = "/tmp/pimzel-wayland-XXXXXX";
     FRuntimeDir = mkdtemp(Template);
     const std::string LogPath = (FRuntimeDir / "compositor.log").string();
@@ -94,13 +94,17 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
         KWinEnvironment.insert({{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
                                 {"XDG_CONFIG_HOME", (FRuntimeDir / "config").string()},
                                 {"DBUS_SESSION_BUS_ADDRESS", ""}});
-        FProcess.emplace(
-            Copy.string(),
-            std::vector<std::string>{"--x11-display", Server.Name(), "--width",
-                                     std::to_string(Server.Width() / Scale), "--height",
-                                     std::to_string(Server.Height() / Scale), "--scale",
-                                     std::to_string(Scale), "--socket", FSocket, "--no-lockscreen"},
-            KWinEnvironment, LogPath);
+        std::vector<std::string> Arguments{
+            "--x11-display",  Server.Name(),
+            "--width",        std::to_string(Server.Width() / Scale),
+            "--height",       std::to_string(Server.Height() / Scale),
+            "--scale",        std::to_string(Scale),
+            "--socket",       FSocket,
+            "--no-lockscreen"};
+        if (WithXWayland) {
+            Arguments.emplace_back("--xwayland");
+        }
+        FProcess.emplace(Copy.string(), Arguments, KWinEnvironment, LogPath);
     } else {
         FSocket = "sway";
         const std::filesystem::path Config = FRuntimeDir / "config";
@@ -181,6 +185,19 @@ std::map<std::string, std::string> TWaylandCompositor::ClientEnvironment() const
 }
 
 std::string TWaylandCompositor::XWaylandDisplay() const {
+    if (FKind == TCompositor::KWin) {
+        // Kwin starts it at once, with the display as its first argument.
+        const std::optional<pid_t> XWayland = XWaylandPid();
+        if (!XWayland) {
+            return "";
+        }
+        std::ifstream Command("/proc/" + std::to_string(*XWayland) + "/cmdline");
+        std::string Program;
+        std::string Name;
+        std::getline(Command, Program, '\0');
+        std::getline(Command, Name, '\0');
+        return Name;
+    }
     // Weston says "xserver listening on display :N" once its socket is there.
     const std::string Said = "listening on display ";
     const std::string Text = Log();
@@ -190,6 +207,25 @@ std::string TWaylandCompositor::XWaylandDisplay() const {
     }
     const auto Start = At + Said.size();
     return Text.substr(Start, Text.find_first_of(" \n", Start) - Start);
+}
+
+std::optional<pid_t> TWaylandCompositor::XWaylandPid() const {
+    if (!FProcess) {
+        return std::nullopt;
+    }
+    std::error_code Gone;
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc", Gone)) {
+        std::ifstream Stat(Entry.path() / "stat");
+        pid_t Pid = 0;
+        std::string Name;
+        char State = 0;
+        pid_t Parent = 0;
+        if (Stat >> Pid >> Name >> State >> Parent && Name == "(Xwayland)" &&
+            Parent == FProcess->Pid()) {
+            return Pid;
+        }
+    }
+    return std::nullopt;
 }
 
 int TWaylandCompositor::Command(const std::string& Text) const {
@@ -211,9 +247,10 @@ std::string TWaylandCompositor::Log() const {
 }
 
 TWaylandPimzel::TWaylandPimzel(TXServer& Server, const TWaylandCompositor& Compositor,
-                               const std::map<std::string, std::string>& Environment)
+                               const std::map<std::string, std::string>& Environment,
+                               const std::string& Program)
     : FServer(Server), FProcess(
-                           PimzelExecutable(), {},
+                           Program, {},
                            [&] {
                                auto All = Compositor.ClientEnvironment();
                                for (const auto& [Name, Value] : Environment) {
