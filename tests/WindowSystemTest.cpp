@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TCase{"AnXDisplayAlone", ":0", "", "", {{X11}, ""}},
         TCase{"AWaylandCompositorAlone", "", "wayland-0", "", {{Wayland}, ""}},
-        TCase{"BothTakeX11", ":0", "wayland-0", "", {{X11}, ""}},
+        TCase{"BothTakeWaylandThenX11", ":0", "wayland-0", "", {{Wayland, X11}, ""}},
         TCase{"ForcedX11", ":0", "wayland-0", "x11", {{X11}, ""}},
         TCase{"ForcedWayland", ":0", "wayland-0", "wayland", {{Wayland}, ""}},
         TCase{"ForcedWaylandWithoutItsVariable", ":0", "", "wayland", {{Wayland}, ""}},

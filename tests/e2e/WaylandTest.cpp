@@ -2,6 +2,7 @@
 // and sway once for the box over a full-screen window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -60,6 +61,21 @@ TEST_F(Weston, CoversTheOutputInTheButtonFaceColour) {
         Other += !(Pixel == clBtnFace);
     }
     EXPECT_EQ(Other, 0) << "of " << Screen.size() << " pixels are not the window's";
+}
+
+TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
+    // As in a Wayland session, whose XWayland is named in DISPLAY: here the test's own X server.
+    TWaylandPimzel Pimzel(Server, Compositor, {{"DISPLAY", Server.Name()}});
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    EXPECT_FALSE(Server.FindWindow("Form1").has_value()) << "a window on the X display";
+    const std::vector<TColor> Screen = Server.Screen();
+    EXPECT_EQ(std::count(Screen.begin(), Screen.end(), clBtnFace),
+              static_cast<std::ptrdiff_t>(Screen.size()))
+        << "the output is not all the window's";
+    Server.MoveTo(300, 200);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
+    const TRect Area{285, 185, 315, 215};
+    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(300, 200, 1, Area));
 }
 
 TEST_F(Weston, PaintsTheCirclePixelForPixel) {

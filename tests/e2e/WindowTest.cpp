@@ -102,6 +102,13 @@ TEST_P(MainWindow, PaintsTheCircleUnderThePointer) {
     EXPECT_TRUE(CircleAt(Server, 300, 200)) << "older circles stay";
 }
 
+TEST(Start, WhereTheWaylandCompositorCannotBeReachedTakesTheXDisplayQuietly) {
+    TXServer Server;
+    TPimzel Pimzel(Server, {{"WAYLAND_DISPLAY", "pimzel-no-such-compositor"}});
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    EXPECT_EQ(Pimzel.Log(), "");
+}
+
 TEST(HighResolution, TheCircleIsTwentyLogicalPixelsAsTheDesktopsResolutionSays) {
     TXServer Server;
     constexpr std::string_view Resources = "Xft.dpi:\t192\n";
