@@ -18,6 +18,8 @@ readonly PACKAGE_PACKAGES=(dpkg-dev)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
     weston sway kwin-wayland mutter gnome-shell # compositors the Wayland tests nest in Xvfb
+    plasma-wayland-protocols # kwin's fake input, for a touch screen
+    xwayland # X11 clients on the nested weston, for the benchmark of both paths
     "${PACKAGE_PACKAGES[@]}" lintian appstream desktop-file-utils man-db # judging the package
     pulseaudio pulseaudio-utils # a private sound server for the sound tests
     pipewire pipewire-pulse wireplumber dbus-daemon) # and for the sound benchmark

@@ -65,12 +65,18 @@ struct TFloodShown {
     int Sampled = 0;
 };
 
-// Injects Flood and waits until its last motion is on the screen. A contender whose Process ends
-// meanwhile fails the race with what Log says.
+// Injects Flood, as fast as the server takes it or at PerSecond motions a second, and waits until
+// its last motion is on the screen. A contender whose Process ends meanwhile fails the race with
+// what Log says.
 inline TFloodShown ShowFlood(TXServer& Server, const TFlood& Flood, const TContender& Contender,
-                             TChild& Process, const std::function<std::string()>& Log) {
+                             TChild& Process, const std::function<std::string()>& Log,
+                             int PerSecond = 0) {
     TFloodShown Shown;
-    Server.Flood(Flood.Positions);
+    if (PerSecond > 0) {
+        Server.Trail(Flood.Positions, PerSecond);
+    } else {
+        Server.Flood(Flood.Positions);
+    }
     const TClock::time_point Injected = TClock::now();
     const auto [LastX, LastY] = Flood.Positions.back();
     while (!(Server.PixelAt(LastX, LastY) == clWhite)) {

@@ -66,8 +66,8 @@ class TRun {
 public:
     TRun(TXServer& Server, const TContender& Contender)
         : FServer(Server), FProcess(Contender.Executable, {}, [&] {
-              std::map<std::string, std::string> Environment = QuietSound();
-              Environment["DISPLAY"] = Server.Name();
+              auto Environment = Server.ClientEnvironment();
+              Environment.merge(QuietSound());
               return Environment;
           }()) {}
     ~TRun() { FProcess.Terminate(); }

@@ -390,16 +390,16 @@ int main() {
     std::ofstream(Dir.Path() / "pimzel.ini") << "[Sound]\nleft=" << Tone.string() << "\n";
 
     const TClient Floor{[&](TXServer& X, const TEnvironment& Environment) {
-        TEnvironment All = Environment;
-        All["DISPLAY"] = X.Name();
+        TEnvironment All = X.ClientEnvironment();
+        All.insert(Environment.begin(), Environment.end());
         auto Child =
             std::make_unique<TChild>(FLOOR_CLIENT, std::vector<std::string>{Tone.string()}, All);
         WaitFor([&] { return X.FindWindow("SoundFloorClient").has_value(); }, 10s);
         return Child;
     }};
     const TClient Pimzel{[&](TXServer& X, const TEnvironment& Environment) {
-        TEnvironment All = Environment;
-        All["DISPLAY"] = X.Name();
+        TEnvironment All = X.ClientEnvironment();
+        All.insert(Environment.begin(), Environment.end());
         std::vector<std::string> Arguments;
         auto Child = std::make_unique<TChild>(Program.string(), Arguments, All);
         WaitFor([&] { return X.FindWindow("Pimzel").has_value(); }, 10s);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/WindowEvent.h"
@@ -64,6 +66,19 @@ public:
     // How a dialog over Owner (which may be null) shows, to be laid out before it is made.
     virtual TDialogLook DialogLook(const TNativeWindow* Owner) const = 0;
 };
+
+enum class TBackend : std::uint8_t { X11, Wayland };
+
+// The backends a start tries, in order, given DISPLAY, WAYLAND_DISPLAY and PIMZEL_BACKEND ("" where
+// unset); where there is none to try, Refusal says why.
+struct TBackendChoice {
+    std::vector<TBackend> Order;
+    std::string Refusal;
+
+    bool operator==(const TBackendChoice&) const = default;
+};
+TBackendChoice ChooseBackends(std::string_view Display, std::string_view WaylandDisplay,
+                              std::string_view Forced);
 
 // Connects to the desktop's window system; throws EPlatformError saying what is missing.
 std::unique_ptr<TWindowSystem> OpenWindowSystem();

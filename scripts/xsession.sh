@@ -24,6 +24,8 @@ start_xserver() {
     start_background Xvfb -displayfd "$displayfd" -screen 0 "$1x$2x24" -nolisten tcp 2>/dev/null
     read -r -t 10 -u "$displayfd" number || { echo "Xvfb did not start" >&2; return 1; }
     export DISPLAY=:$number
+    # What is started on it goes there, not to the desktop's Wayland compositor.
+    unset WAYLAND_DISPLAY
 }
 
 wait_for_window() {

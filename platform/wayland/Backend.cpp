@@ -184,12 +184,19 @@ void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Even
     const bool Keyed =
         Event.Kind == TWindowEventKind::KeyDown || Event.Kind == TWindowEventKind::KeyUp ||
         Event.Kind == TWindowEventKind::Activated || Event.Kind == TWindowEventKind::Deactivated;
-    if (FDialog != nullptr &&
-        (Keyed || (Surface == FDialog->Owner().Surface() &&
-                   FDialog->Contains(Event.X, Event.Y, Routed.X, Routed.Y)))) {
-        Routed.Window = FDialog->Id();
-        Push(Routed);
-        return;
+    if (FDialog != nullptr) {
+        const bool OnOwner = Surface == FDialog->Owner().Surface();
+        const bool Inside = OnOwner && FDialog->Contains(Event.X, Event.Y, Routed.X, Routed.Y);
+        // A button let go anywhere is the box's, so that a press on its button dragged off it
+        // ends there; let go on no surface (a touch the compositor took back), it clicks nothing.
+        if (Keyed || Inside || Event.Kind == TWindowEventKind::MouseUp) {
+            if (!OnOwner) {
+                Routed.X = Routed.Y = -1;
+            }
+            Routed.Window = FDialog->Id();
+            Push(Routed);
+            return;
+        }
     }
     for (TWaylandWindow* Window : FWindows) {
         if (Window->Surface() == Surface) {

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "fractional-scale-v1-client.h"
 #include "platform/PlatformError.h"
@@ -21,6 +24,30 @@ const xdg_wm_base_listener ShellListener = {
     .ping = [](void*, xdg_wm_base* Shell,
                std::uint32_t Serial) { xdg_wm_base_pong(Shell, Serial); },
 };
+
+// Where libwayland's own messages go: while connecting, into the reason the connection failed,
+// which is ours to say (or not, where another backend is tried next); to stderr after.
+std::string* ConnectionComplaints = nullptr;
+
+void LibraryMessage(const char* Format, va_list Arguments) {
+    if (ConnectionComplaints == nullptr) {
+        std::vfprintf(stderr, Format, Arguments);
+        return;
+    }
+    std::array<char, 512> Line{};
+    std::vsnprintf(Line.data(), Line.size(), Format, Arguments);
+    std::string_view Said = Line.data();
+    // "error: ... environment.\n": the message alone.
+    if (Said.starts_with("error: ")) {
+        Said.remove_prefix(7);
+    }
+    while (!Said.empty() && (Said.back() == '\n' || Said.back() == '.')) {
+        Said.remove_suffix(1);
+    }
+    if (ConnectionComplaints->empty()) {
+        ConnectionComplaints->assign(Said);
+    }
+}
 
 template <class Proxy>
 Proxy* BindGlobal(wl_registry* Registry, std::uint32_t Name, const wl_interface& Interface,
@@ -44,10 +71,15 @@ const wl_registry_listener TConnection::RegistryListener = {
 };
 
 TConnection::TConnection() {
+    std::string Complaint;
+    ConnectionComplaints = &Complaint;
+    wl_log_set_handler_client(LibraryMessage);
     FDisplay.reset(wl_display_connect(nullptr));
+    const int Error = errno;
+    ConnectionComplaints = nullptr;
     if (FDisplay == nullptr) {
-        throw EPlatformError(std::string("cannot connect to the Wayland compositor: ") +
-                             std::strerror(errno));
+        throw EPlatformError("cannot connect to the Wayland compositor: " +
+                             (Complaint.empty() ? std::string(std::strerror(Error)) : Complaint));
     }
     FRegistry = wl_display_get_registry(Display());
     wl_registry_add_listener(FRegistry, &RegistryListener, this);

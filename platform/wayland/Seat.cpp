@@ -13,6 +13,7 @@ TSeat::TSeat(wl_seat* Handle) : FHandle(Handle) {
 }
 
 TSeat::~TSeat() {
+    FTouch.reset();
     FPointer.reset();
     FKeyboard.reset();
     if (wl_seat_get_version(FHandle) >= WL_SEAT_RELEASE_SINCE_VERSION) {
@@ -30,14 +31,22 @@ void TSeat::SetSink(TInputSink* Sink) {
     if (FPointer != nullptr) {
         FPointer->SetSink(Sink);
     }
+    if (FTouch != nullptr) {
+        FTouch->SetSink(Sink);
+    }
 }
 
 void TSeat::Capabilities(std::uint32_t Capabilities) {
     const bool HasKeyboard = (Capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     const bool HasPointer = (Capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
-    // The pointer reads the keyboard's modifiers: it goes first and comes last.
+    const bool HasTouch = (Capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0;
+    // The pointer and the touch screen read the keyboard's modifiers: they go first and come
+    // last.
     if (!HasPointer || !HasKeyboard) {
         FPointer.reset();
+    }
+    if (!HasTouch || !HasKeyboard) {
+        FTouch.reset();
     }
     if (!HasKeyboard) {
         FKeyboard.reset();
@@ -49,5 +58,9 @@ void TSeat::Capabilities(std::uint32_t Capabilities) {
         FPointer =
             std::make_unique<TPointer>(wl_seat_get_pointer(FHandle), FKeyboard.get(), FCursor);
         FPointer->SetSink(FSink);
+    }
+    if (HasTouch && FTouch == nullptr) {
+        FTouch = std::make_unique<TTouch>(wl_seat_get_touch(FHandle), FKeyboard.get());
+        FTouch->SetSink(FSink);
     }
 }

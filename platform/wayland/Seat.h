@@ -6,6 +6,7 @@
 
 #include "platform/wayland/Keyboard.h"
 #include "platform/wayland/Pointer.h"
+#include "platform/wayland/Touch.h"
 
 // The user's input devices, as the compositor gives them.
 class TSeat {
@@ -31,4 +32,5 @@ private:
     TCursor* FCursor = nullptr;
     std::unique_ptr<TKeyboard> FKeyboard;
     std::unique_ptr<TPointer> FPointer;
+    std::unique_ptr<TTouch> FTouch;
 };

@@ -123,14 +123,21 @@ TX11DialogWindow* TX11EventLoop::FindDialog(Window Handle) const {
     return Found != FDialogs.end() ? *Found : nullptr;
 }
 
+std::pair<int, int> TX11EventLoop::Logical(Window Handle, int X, int Y) const {
+    const TX11Window* Target = Find(Handle);
+    return Target != nullptr ? std::pair{Target->ToLogical(X), Target->ToLogical(Y)}
+                             : std::pair{X, Y};
+}
+
 template <class PointerEvent>
 TWindowEvent TX11EventLoop::PointerMovedTo(const PointerEvent& Event) const {
+    const auto [X, Y] = Logical(Event.window, Event.x, Event.y);
     return {.Kind = TWindowEventKind::MouseMove,
             .Window = static_cast<TWindowId>(Event.window),
             .Time = static_cast<TEventTime>(Event.time),
             .Shift = FKeyboard.Shift(Event.state),
-            .X = Event.x,
-            .Y = Event.y};
+            .X = X,
+            .Y = Y};
 }
 
 bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
@@ -153,12 +160,13 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
     case KeyRelease: {
         const XKeyEvent& Key = Event.xkey;
         const bool Repeat = FKeyboard.IsRepeat(Key);
+        const auto [X, Y] = Logical(Key.window, Key.x, Key.y);
         Out = {.Kind = Event.type == KeyPress ? TWindowEventKind::KeyDown : TWindowEventKind::KeyUp,
                .Window = static_cast<TWindowId>(Key.window),
                .Time = static_cast<TEventTime>(Key.time),
                .Shift = FKeyboard.Shift(Key.state),
-               .X = Key.x,
-               .Y = Key.y,
+               .X = X,
+               .Y = Y,
                .Key = FKeyboard.VirtualKey(Key),
                .Repeat = Repeat};
         return true;
@@ -204,28 +212,29 @@ bool TX11EventLoop::TranslateButton(const XButtonEvent& Event, TWindowEvent& Out
     if (!Button) {
         return false;
     }
+    const auto [X, Y] = Logical(Event.window, Event.x, Event.y);
     if (Event.type == ButtonRelease) {
         Out = {.Kind = TWindowEventKind::MouseUp,
                .Window = static_cast<TWindowId>(Event.window),
                .Time = static_cast<TEventTime>(Event.time),
                .Shift = FKeyboard.Shift(Event.state),
-               .X = Event.x,
-               .Y = Event.y,
+               .X = X,
+               .Y = Y,
                .Button = *Button};
         return true;
     }
     TShiftState Shift = FKeyboard.Shift(Event.state);
     Shift << HeldFor(*Button);
     const auto PressedAt = static_cast<TEventTime>(Event.time);
-    if (FDoubleClicks.Press(*Button, PressedAt, Event.x, Event.y)) {
+    if (FDoubleClicks.Press(*Button, PressedAt, X, Y)) {
         Shift << ssDouble;
     }
     Out = {.Kind = TWindowEventKind::MouseDown,
            .Window = static_cast<TWindowId>(Event.window),
            .Time = PressedAt,
            .Shift = Shift,
-           .X = Event.x,
-           .Y = Event.y,
+           .X = X,
+           .Y = Y,
            .Button = *Button};
     return true;
 }

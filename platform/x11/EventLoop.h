@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/DoubleClicks.h"
@@ -38,6 +39,8 @@ private:
     TX11Window* Find(Window Handle) const;
     TX11DialogWindow* FindDialog(Window Handle) const;
     bool TranslateFocus(const XFocusChangeEvent& Event, TWindowEvent& Out);
+    // A position in the window Handle as the server reports it, in the window's logical pixels.
+    std::pair<int, int> Logical(Window Handle, int X, int Y) const;
     void AskAgainForDueMaps();
 
     const TX11Connection& FConnection;

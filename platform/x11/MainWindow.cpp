@@ -17,6 +17,8 @@ using namespace std::chrono_literals;
 // manager that is starting takes well under a second to listen.
 constexpr auto MapRetryInterval = 250ms;
 constexpr int MaxMapRequests = 40;
+// The resolution a logical pixel is a pixel at.
+constexpr double LogicalDpi = 96;
 
 // A window manager holds the WM_Sn selection of the screen it manages while it runs.
 bool WindowManagerRuns(Display* Server) {
@@ -53,6 +55,7 @@ TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
     const TRect Area = FCoversMonitor ? Monitor : RestoredArea(Settings, Monitor, Connection.Dpi());
     FWidth = Area.Width();
     FHeight = Area.Height();
+    FScale = Connection.Dpi() / LogicalDpi;
     FAsksForMap = Settings.WindowState != wsMinimized;
 
     XSetWindowAttributes Attributes{};
@@ -92,6 +95,10 @@ void TX11Window::AskToMapAgain() {
     } else {
         FMapDueAt.reset();
     }
+}
+
+int TX11Window::ToLogical(int Device) const {
+    return static_cast<int>(std::floor(Device / FScale));
 }
 
 void TX11Window::Resized(int Width, int Height) {

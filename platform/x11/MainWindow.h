@@ -33,6 +33,11 @@ public:
     void Present() override;
 
     TRect Bounds() const override { return {0, 0, FWidth, FHeight}; }
+    // As the desktop's resolution (Xft.dpi) says, as the message box reads it too: a form is
+    // drawn in logical pixels of 96 dpi, and its input comes in them.
+    double Scale() const override { return FScale; }
+    // A position the server reports, in the window's pixels, as a logical one.
+    int ToLogical(int Device) const;
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
     bool Stamp(const TShape& Shape, int Left, int Top) override;
 
@@ -71,6 +76,7 @@ private:
     int FWidth = 0;
     int FHeight = 0;
     bool FCoversMonitor = false;
+    double FScale = 1;
     bool FAsksForMap = true;
     int FMapRequests = 0;
     std::optional<std::chrono::steady_clock::time_point> FMapDueAt;

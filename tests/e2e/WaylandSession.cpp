@@ -79,7 +79,8 @@ const char* NameOf(TCompositor Kind) {
     return "?";
 }
 
-TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale)
+TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale,
+                                       bool WithXWayland)
     : FServer(Server), FKind(Kind) {
     char Template[] = "/tmp/pimzel-wayland-XXXXXX";
     FRuntimeDir = mkdtemp(Template);
@@ -90,15 +91,19 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
                                                          {"WAYLAND_DISPLAY", ""}};
     if (Kind == TCompositor::Weston) {
         FSocket = "weston";
-        FProcess.emplace("weston",
-                         std::vector<std::string>{
-                             "--backend=x11-backend.so", "--use-pixman", "--socket=" + FSocket,
-                             "--width=" + std::to_string(Server.Width() / Scale),
-                             "--height=" + std::to_string(Server.Height() / Scale),
-                             "--scale=" + std::to_string(Scale), "--idle-time=0"},
-                         Environment, LogPath);
+        std::vector<std::string> Arguments{"--backend=x11-backend.so",
+                                           "--use-pixman",
+                                           "--socket=" + FSocket,
+                                           "--width=" + std::to_string(Server.Width() / Scale),
+                                           "--height=" + std::to_string(Server.Height() / Scale),
+                                           "--scale=" + std::to_string(Scale),
+                                           "--idle-time=0"};
+        if (WithXWayland) {
+            Arguments.emplace_back("--xwayland");
+        }
+        FProcess.emplace("weston", Arguments, Environment, LogPath);
     } else if (Kind != TCompositor::Sway) {
-        StartOnSessionBus(Kind, Scale, Environment, LogPath);
+        StartOnSessionBus(Kind, Scale, WithXWayland, Environment, LogPath);
         if (!FStartFailure.empty()) {
             return;
         }
@@ -171,7 +176,7 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
 // services (they would outlive it), ended by its id after the compositor. Gnome-shell also asks
 // logind where /run/systemd/seats exists and wants a system bus: it runs in a mount namespace of
 // its own with a private /run and a system bus there.
-void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale,
+void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool WithXWayland,
                                            std::map<std::string, std::string> Environment,
                                            const std::string& LogPath) {
     const auto WriteBusConfig = [this](const char* Type, const std::string& Socket) {
@@ -196,13 +201,19 @@ void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale,
     Environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + BusSocket.string();
     if (Kind == TCompositor::Kwin) {
         FSocket = "kwin";
-        FProcess.emplace(
-            PlainKwin(FRuntimeDir),
-            std::vector<std::string>{"--x11-display", FServer.Name(), "--width",
-                                     std::to_string(FServer.Width() / Scale), "--height",
-                                     std::to_string(FServer.Height() / Scale), "--scale",
-                                     std::to_string(Scale), "--socket", FSocket, "--no-lockscreen"},
-            Environment, LogPath);
+        // Its restricted interfaces, the fake input among them, go to every client; its
+        // settings stay in the test's own directory.
+        Environment.insert({{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
+                            {"XDG_CONFIG_HOME", (FRuntimeDir / "config").string()}});
+        std::vector<std::string> Arguments{"--x11-display", FServer.Name(), "--width",
+                                           std::to_string(FServer.Width() / Scale), "--height",
+                                           std::to_string(FServer.Height() / Scale), "--scale",
+                                           std::to_string(Scale), "--socket", FSocket,
+                                           "--no-lockscreen"};
+        if (WithXWayland) {
+            Arguments.emplace_back("--xwayland");
+        }
+        FProcess.emplace(PlainKwin(FRuntimeDir), Arguments, Environment, LogPath);
         return;
     }
     // Gnome-shell keeps a folder of its own by its name in the runtime directory.
@@ -272,6 +283,50 @@ std::map<std::string, std::string> TWaylandCompositor::ClientEnvironment() const
     return Environment;
 }
 
+std::string TWaylandCompositor::XWaylandDisplay() const {
+    if (FKind == TCompositor::Kwin) {
+        // Kwin starts it at once, with the display as its first argument.
+        const std::optional<pid_t> XWayland = XWaylandPid();
+        if (!XWayland) {
+            return "";
+        }
+        std::ifstream Command("/proc/" + std::to_string(*XWayland) + "/cmdline");
+        std::string Program;
+        std::string Name;
+        std::getline(Command, Program, '\0');
+        std::getline(Command, Name, '\0');
+        return Name;
+    }
+    // Weston says "xserver listening on display :N" once its socket is there.
+    const std::string Said = "listening on display ";
+    const std::string Text = Log();
+    const auto At = Text.find(Said);
+    if (At == std::string::npos) {
+        return "";
+    }
+    const auto Start = At + Said.size();
+    return Text.substr(Start, Text.find_first_of(" \n", Start) - Start);
+}
+
+std::optional<pid_t> TWaylandCompositor::XWaylandPid() const {
+    if (!FProcess) {
+        return std::nullopt;
+    }
+    std::error_code Gone;
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc", Gone)) {
+        std::ifstream Stat(Entry.path() / "stat");
+        pid_t Pid = 0;
+        std::string Name;
+        char State = 0;
+        pid_t Parent = 0;
+        if (Stat >> Pid >> Name >> State >> Parent && Name == "(Xwayland)" &&
+            Parent == FProcess->Pid()) {
+            return Pid;
+        }
+    }
+    return std::nullopt;
+}
+
 int TWaylandCompositor::Command(const std::string& Text) const {
     std::filesystem::path Socket;
     for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
@@ -291,9 +346,10 @@ std::string TWaylandCompositor::Log() const {
 }
 
 TWaylandPimzel::TWaylandPimzel(TXServer& Server, const TWaylandCompositor& Compositor,
-                               const std::map<std::string, std::string>& Environment)
+                               const std::map<std::string, std::string>& Environment,
+                               const std::string& Program)
     : FServer(Server), FProcess(
-                           PimzelExecutable(), {},
+                           Program, {},
                            [&] {
                                auto All = Compositor.ClientEnvironment();
                                for (const auto& [Name, Value] : Environment) {

@@ -18,14 +18,22 @@ const char* NameOf(TCompositor Kind);
 
 class TWaylandCompositor {
 public:
-    // Starts the compositor on Server with one output covering it, at Scale; says in
-    // StartFailure why it could not start (the test then skips).
-    TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale = 1);
+    // Starts the compositor on Server with one output covering it, at Scale, with XWayland if
+    // asked (weston and kwin); says in StartFailure why it could not start (the test then skips).
+    TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale = 1,
+                       bool WithXWayland = false);
     ~TWaylandCompositor();
     TWaylandCompositor(const TWaylandCompositor&) = delete;
     TWaylandCompositor& operator=(const TWaylandCompositor&) = delete;
 
     const std::string& StartFailure() const { return FStartFailure; }
+    pid_t Pid() const { return FProcess ? FProcess->Pid() : -1; }
+    // The X display its XWayland listens on (":N"), once it says so; empty before or without.
+    std::string XWaylandDisplay() const;
+    // Its XWayland, while it runs (weston starts it for the first X client).
+    std::optional<pid_t> XWaylandPid() const;
+    // The path of its socket.
+    std::string Socket() const { return (FRuntimeDir / FSocket).string(); }
     // What a client needs to connect to it (and nothing that would lead it to X).
     std::map<std::string, std::string> ClientEnvironment() const;
     std::string Log() const;
@@ -37,7 +45,7 @@ public:
     bool LeaveOverview(const std::function<bool()>& Covered);
 
 private:
-    void StartOnSessionBus(TCompositor Kind, int Scale,
+    void StartOnSessionBus(TCompositor Kind, int Scale, bool WithXWayland,
                            std::map<std::string, std::string> Environment,
                            const std::string& LogPath);
 
@@ -54,8 +62,10 @@ private:
 // Pimzel on the compositor, told to use it even though the test's X server is there too.
 class TWaylandPimzel {
 public:
+    // Program is the executable to start: the build's, or a copy of it placed elsewhere.
     TWaylandPimzel(TXServer& Server, const TWaylandCompositor& Compositor,
-                   const std::map<std::string, std::string>& Environment = {});
+                   const std::map<std::string, std::string>& Environment = {},
+                   const std::string& Program = PimzelExecutable());
 
     // Waits until the window covers the output in the background colour; says what did not
     // happen, or nothing.

@@ -2,10 +2,12 @@
 // and the message box on weston, sway, kwin, mutter and gnome-shell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "ExpectedPixels.h"
 #include "WaylandSession.h"
 #include "platform/Graphics.h"
 #include "platform/MessageBox.h"
@@ -16,49 +18,6 @@ void PrintTo(TCompositor Kind, std::ostream* Out) {
 }
 
 namespace {
-
-// Pixels as the canvas draws them at a device scale: what the screen must show.
-class TScaledSurface : public TSurfaceDevice {
-public:
-    TScaledSurface(const TPixelSurface& Surface, double Scale)
-        : TSurfaceDevice(Surface), FScale(Scale) {}
-    double Scale() const override { return FScale; }
-
-private:
-    double FScale;
-};
-
-// The circle the program draws for a motion to (X, Y), on its background, at Scale, as the
-// screen's pixels in Area.
-std::vector<TColor> ExpectedCircle(int X, int Y, double Scale, const TRect& Area) {
-    std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Area.Right * Area.Bottom));
-    const TPixelSurface Surface{Pixels.data(), Area.Right, Area.Bottom, Area.Right, {}};
-    FillRect(Surface, Surface.Bounds(), clBtnFace);
-    TScaledSurface Device(Surface, Scale);
-    TControlCanvas Canvas;
-    Canvas.Attach(Device);
-    Canvas.Pen.Color = clBlack;
-    Canvas.Brush.Color = clWhite;
-    Canvas.Ellipse(X - 10, Y - 10, X + 10, Y + 10);
-    std::vector<TColor> Colors;
-    for (int Row = Area.Top; Row < Area.Bottom; ++Row) {
-        for (int Column = Area.Left; Column < Area.Right; ++Column) {
-            Colors.push_back(Surface.ColorAt(Column, Row));
-        }
-    }
-    return Colors;
-}
-
-std::vector<TColor> ScreenIn(TXServer& Server, const TRect& Area) {
-    const std::vector<TColor> Screen = Server.Screen();
-    std::vector<TColor> Colors;
-    for (int Row = Area.Top; Row < Area.Bottom; ++Row) {
-        for (int Column = Area.Left; Column < Area.Right; ++Column) {
-            Colors.push_back(Screen[static_cast<std::size_t>(Row * Server.Width() + Column)]);
-        }
-    }
-    return Colors;
-}
 
 // The box's frame, the one thing on the screen in the button's border colour once the button
 // has the focus ring.
@@ -107,6 +66,21 @@ TEST_F(Weston, CoversTheOutputInTheButtonFaceColour) {
         Other += !(Pixel == clBtnFace);
     }
     EXPECT_EQ(Other, 0) << "of " << Screen.size() << " pixels are not the window's";
+}
+
+TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
+    // As in a Wayland session, whose XWayland is named in DISPLAY: here the test's own X server.
+    TWaylandPimzel Pimzel(Server, Compositor, {{"DISPLAY", Server.Name()}});
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    EXPECT_FALSE(Server.FindWindow("Form1").has_value()) << "a window on the X display";
+    const std::vector<TColor> Screen = Server.Screen();
+    EXPECT_EQ(std::count(Screen.begin(), Screen.end(), clBtnFace),
+              static_cast<std::ptrdiff_t>(Screen.size()))
+        << "the output is not all the window's";
+    Server.MoveTo(300, 200);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
+    const TRect Area{285, 185, 315, 215};
+    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(300, 200, 1, Area));
 }
 
 TEST_F(Weston, PaintsTheCirclePixelForPixel) {

@@ -1,6 +1,7 @@
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ExpectedPixels.h"
 #include "XSession.h"
 
 namespace {
@@ -98,6 +100,31 @@ TEST_P(MainWindow, PaintsTheCircleUnderThePointer) {
     EXPECT_EQ(Server.PixelAt(0, 400), clWhite);
     EXPECT_EQ(Server.PixelAt(12, 400), clBlack);
     EXPECT_TRUE(CircleAt(Server, 300, 200)) << "older circles stay";
+}
+
+TEST(Start, WhereTheWaylandCompositorCannotBeReachedTakesTheXDisplayQuietly) {
+    TXServer Server;
+    TPimzel Pimzel(Server, {{"WAYLAND_DISPLAY", "pimzel-no-such-compositor"}});
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    EXPECT_EQ(Pimzel.Log(), "");
+}
+
+TEST(HighResolution, TheCircleIsTwentyLogicalPixelsAsTheDesktopsResolutionSays) {
+    TXServer Server;
+    constexpr std::string_view Resources = "Xft.dpi:\t192\n";
+    XChangeProperty(Server.Connection(), DefaultRootWindow(Server.Connection()),
+                    XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(Resources.data()),
+                    static_cast<int>(Resources.size()));
+    XSync(Server.Connection(), False);
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    // 300, 200 on the screen is 150, 100 in the window's logical pixels.
+    Server.MoveTo(300, 200);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
+    const TRect Area{270, 170, 330, 230};
+    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(150, 100, 2, Area))
+        << "a 40-pixel circle with a 2-pixel outline, as on Wayland at scale 2";
 }
 
 TEST_P(MainWindow, AltF4EndsTheProgram) {
@@ -240,7 +267,7 @@ TEST(Start, ShowsWhileTheWindowManagerIsStillStarting) {
 
 TEST(Start, WithoutADisplayFailsWithAReadableMessage) {
     const std::string Log = testing::TempDir() + "pimzel-no-display.log";
-    TChild Pimzel(PimzelExecutable(), {}, {{"DISPLAY", ":9999"}}, Log);
+    TChild Pimzel(PimzelExecutable(), {}, {{"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", ""}}, Log);
     EXPECT_EQ(Pimzel.WaitForExit(10s), 1);
     std::ifstream File(Log);
     std::stringstream Read;

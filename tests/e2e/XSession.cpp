@@ -467,8 +467,12 @@ std::optional<TRect> TXServer::FindColor(TColor Color, const TRect& Area) {
     return Found.IsEmpty() ? std::nullopt : std::optional(Found);
 }
 
+std::optional<Window> FindWindowTitled(Display* Server, const std::string& Title) {
+    return FindTitled(Server, DefaultRootWindow(Server), Title, 3);
+}
+
 std::optional<Window> TXServer::FindWindow(const std::string& Title) {
-    return FindTitled(FDisplay, DefaultRootWindow(FDisplay), Title, 3);
+    return FindWindowTitled(FDisplay, Title);
 }
 
 namespace {
@@ -539,7 +543,7 @@ TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Env
     : FServer(Server), FProcess(
                            Program, {},
                            [&] {
-                               std::map<std::string, std::string> All{{"DISPLAY", Server.Name()}};
+                               std::map<std::string, std::string> All = Server.ClientEnvironment();
                                All.merge(QuietSound());
                                for (const auto& [Name, Value] : Environment) {
                                    All[Name] = Value;

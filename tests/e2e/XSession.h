@@ -58,6 +58,11 @@ public:
     ~TXServer();
 
     const std::string& Name() const { return FName; } // ":N"
+    // What a client needs to draw on it, and nothing that would lead it to a Wayland compositor
+    // of the desktop the tests run on.
+    std::map<std::string, std::string> ClientEnvironment() const {
+        return {{"DISPLAY", FName}, {"WAYLAND_DISPLAY", ""}};
+    }
     Display* Connection() const { return FDisplay; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -101,6 +106,9 @@ private:
     std::string FName;
     Display* FDisplay = nullptr;
 };
+
+// The viewable window titled Title on Server, among the root's children and grandchildren.
+std::optional<Window> FindWindowTitled(Display* Server, const std::string& Title);
 
 // What the kernel tells about a running process.
 struct TProcessStats {

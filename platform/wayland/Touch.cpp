@@ -1,0 +1,42 @@
+#include "platform/wayland/Touch.h"
+
+#include "platform/wayland/Keyboard.h"
+
+const wl_touch_listener TTouch::Listener = {
+    .down =
+        [](void* Data, wl_touch*, std::uint32_t, std::uint32_t Time, wl_surface* Surface,
+           std::int32_t Finger, wl_fixed_t X, wl_fixed_t Y) {
+            auto* Self = static_cast<TTouch*>(Data);
+            Self->FMouse.Down(Surface, Time, Finger, wl_fixed_to_int(X), wl_fixed_to_int(Y),
+                              Self->Modifiers());
+        },
+    .up = [](void* Data, wl_touch*, std::uint32_t, std::uint32_t Time,
+             std::int32_t Finger) { static_cast<TTouch*>(Data)->FMouse.Up(Time, Finger); },
+    .motion =
+        [](void* Data, wl_touch*, std::uint32_t Time, std::int32_t Finger, wl_fixed_t X,
+           wl_fixed_t Y) {
+            auto* Self = static_cast<TTouch*>(Data);
+            Self->FMouse.Motion(Time, Finger, wl_fixed_to_int(X), wl_fixed_to_int(Y),
+                                Self->Modifiers());
+        },
+    .frame = [](void* Data, wl_touch*) { static_cast<TTouch*>(Data)->FMouse.Frame(); },
+    .cancel = [](void* Data, wl_touch*) { static_cast<TTouch*>(Data)->FMouse.Cancel(); },
+    .shape = [](void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {},
+    .orientation = [](void*, wl_touch*, std::int32_t, wl_fixed_t) {},
+};
+
+TTouch::TTouch(wl_touch* Handle, const TKeyboard* Keyboard) : FHandle(Handle), FKeyboard(Keyboard) {
+    wl_touch_add_listener(Handle, &Listener, this);
+}
+
+TTouch::~TTouch() {
+    if (wl_touch_get_version(FHandle) >= WL_TOUCH_RELEASE_SINCE_VERSION) {
+        wl_touch_release(FHandle);
+    } else {
+        wl_touch_destroy(FHandle);
+    }
+}
+
+TShiftState TTouch::Modifiers() const {
+    return FKeyboard != nullptr ? FKeyboard->Modifiers() : TShiftState{};
+}

@@ -1,0 +1,70 @@
+#include "platform/wayland/TouchMouse.h"
+
+void TTouchMouse::Down(wl_surface* Surface, TEventTime Time, std::int32_t Finger, int X, int Y,
+                       TShiftState Modifiers) {
+    if (FFinger) {
+        return;
+    }
+    FFinger = Finger;
+    FSurface = Surface;
+    FX = X;
+    FY = Y;
+    Queue(TWindowEventKind::MouseMove, Time, Modifiers);
+    // As the pointer's press, it carries the state from before it.
+    Queue(TWindowEventKind::MouseDown, Time, Modifiers, FDoubleClicks.Press(mbLeft, Time, FX, FY));
+}
+
+void TTouchMouse::Motion(TEventTime Time, std::int32_t Finger, int X, int Y,
+                         TShiftState Modifiers) {
+    if (FFinger != Finger) {
+        return;
+    }
+    FX = X;
+    FY = Y;
+    Queue(TWindowEventKind::MouseMove, Time, Modifiers << ssLeft);
+}
+
+void TTouchMouse::Up(TEventTime Time, std::int32_t Finger) {
+    if (FFinger != Finger) {
+        return;
+    }
+    FFinger.reset();
+    // What came before the lift goes first.
+    Frame();
+    Release(FSurface, Time);
+}
+
+void TTouchMouse::Frame() {
+    if (FSink != nullptr) {
+        for (const auto& [Surface, Event] : FFrame) {
+            FSink->Deliver(Surface, Event);
+        }
+    }
+    FFrame.clear();
+}
+
+void TTouchMouse::Cancel() {
+    if (!FFinger) {
+        return;
+    }
+    FFinger.reset();
+    Frame();
+    Release(nullptr, 0);
+}
+
+void TTouchMouse::Release(wl_surface* Surface, TEventTime Time) {
+    if (FSink != nullptr) {
+        FSink->Deliver(Surface, {.Kind = TWindowEventKind::MouseUp,
+                                 .Time = Time,
+                                 .X = FX,
+                                 .Y = FY,
+                                 .Button = mbLeft});
+    }
+}
+
+void TTouchMouse::Queue(TWindowEventKind Kind, TEventTime Time, TShiftState Shift, bool Double) {
+    if (Double) {
+        Shift << ssDouble;
+    }
+    FFrame.push_back({FSurface, {.Kind = Kind, .Time = Time, .Shift = Shift, .X = FX, .Y = FY}});
+}

@@ -1,0 +1,46 @@
+#include "ExpectedPixels.h"
+
+namespace {
+
+// Pixels in memory as a device of the given scale.
+class TScaledSurface : public TSurfaceDevice {
+public:
+    TScaledSurface(const TPixelSurface& Surface, double Scale)
+        : TSurfaceDevice(Surface), FScale(Scale) {}
+    double Scale() const override { return FScale; }
+
+private:
+    double FScale;
+};
+
+} // namespace
+
+std::vector<TColor> ExpectedCircle(int X, int Y, double Scale, const TRect& Area) {
+    std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Area.Right * Area.Bottom));
+    const TPixelSurface Surface{Pixels.data(), Area.Right, Area.Bottom, Area.Right, {}};
+    FillRect(Surface, Surface.Bounds(), clBtnFace);
+    TScaledSurface Device(Surface, Scale);
+    TControlCanvas Canvas;
+    Canvas.Attach(Device);
+    Canvas.Pen.Color = clBlack;
+    Canvas.Brush.Color = clWhite;
+    Canvas.Ellipse(X - 10, Y - 10, X + 10, Y + 10);
+    std::vector<TColor> Colors;
+    for (int Row = Area.Top; Row < Area.Bottom; ++Row) {
+        for (int Column = Area.Left; Column < Area.Right; ++Column) {
+            Colors.push_back(Surface.ColorAt(Column, Row));
+        }
+    }
+    return Colors;
+}
+
+std::vector<TColor> ScreenIn(TXServer& Server, const TRect& Area) {
+    const std::vector<TColor> Shown = Server.Screen();
+    std::vector<TColor> Colors;
+    for (int Row = Area.Top; Row < Area.Bottom; ++Row) {
+        for (int Column = Area.Left; Column < Area.Right; ++Column) {
+            Colors.push_back(Shown[static_cast<std::size_t>(Row * Server.Width() + Column)]);
+        }
+    }
+    return Colors;
+}

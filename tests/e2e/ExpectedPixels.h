@@ -1,0 +1,14 @@
+#pragma once
+
+// What the screen must show, drawn by the program's own canvas in memory, and what it shows.
+
+#include <vector>
+
+#include "XSession.h"
+#include "platform/Graphics.h"
+
+// The circle the program draws for a motion to (X, Y) in logical pixels, on its background, at
+// Scale device pixels to a logical one, as the screen's pixels in Area.
+std::vector<TColor> ExpectedCircle(int X, int Y, double Scale, const TRect& Area);
+// The server's screen in Area, row by row.
+std::vector<TColor> ScreenIn(TXServer& Server, const TRect& Area);
