@@ -5,7 +5,6 @@
 // killed and started again under Pimzel: how late its first press once the server is back is.
 #include <pulse/error.h>
 #include <pulse/simple.h>
-#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 
 #include "platform/ToneWave.h"
 #include "tests/TempDir.h"
+#include "tests/e2e/PrivateSoundServer.h"
 #include "tests/e2e/XSession.h"
 
 namespace fs = std::filesystem;
@@ -54,86 +54,11 @@ double Milliseconds(TClock::duration Span) {
     return std::chrono::duration<double, std::milli>(Span).count();
 }
 
-// A sound server of the benchmark's own, in a private runtime directory with a session bus of
-// its own, ended by its processes' ids when this goes.
-class TSoundServer {
-public:
-    TSoundServer(bool PipeWire, const fs::path& Dir) : FPipeWire(PipeWire), FRun(Dir / "run") {
-        fs::create_directories(FRun);
-        fs::create_directories(Dir / "home");
-        FEnvironment = {{"XDG_RUNTIME_DIR", FRun.string()},
-                        {"HOME", (Dir / "home").string()},
-                        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (FRun / "bus").string()},
-                        {"PULSE_SERVER", "unix:" + (FRun / "pulse/native").string()}};
-        FBus = std::make_unique<TChild>(
-            "dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--address=" + Bus()},
-            FEnvironment);
-        WaitFor([&] { return fs::exists(FRun / "bus"); }, 5s);
-        Start();
-    }
-    ~TSoundServer() {
-        Stop();
-        FBus->Terminate(2s);
-    }
-    TSoundServer(const TSoundServer&) = delete;
-    TSoundServer& operator=(const TSoundServer&) = delete;
-
-    const TEnvironment& Environment() const { return FEnvironment; }
-    std::string Address() const { return FEnvironment.at("PULSE_SERVER"); }
-
-    // Kills the server, as a crash or an upgrade would end it.
-    void Kill() {
-        for (const auto& Process : FProcesses) {
-            kill(Process->Pid(), SIGKILL);
-            Process->WaitForExit(5s);
-        }
-        FProcesses.clear();
-    }
-
-    // Starts the server with its null sink as the default, and returns once it answers.
-    void Start() {
-        if (FPipeWire) {
-            Launch("pipewire", {});
-            WaitFor([&] { return fs::exists(FRun / "pipewire-0"); }, 5s);
-            Launch("wireplumber", {});
-            Launch("pipewire-pulse", {});
-        } else {
-            Launch("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L",
-                                  "module-native-protocol-unix auth-anonymous=1 socket=" +
-                                      (FRun / "pulse/native").string()});
-        }
-        WaitFor([&] { return fs::exists(FRun / "pulse/native"); }, 5s);
-        // Until the server answers, loading the sink fails.
-        WaitFor([&] { return Run("pactl", {"info"}); }, 5s);
-        Run("pactl", {"load-module", "module-null-sink", "sink_name=out", "rate=48000"});
-        Run("pactl", {"set-default-sink", "out"});
-    }
-
-private:
-    std::string Bus() const { return FEnvironment.at("DBUS_SESSION_BUS_ADDRESS"); }
-
-    void Stop() {
-        while (!FProcesses.empty()) {
-            FProcesses.back()->Terminate(2s);
-            FProcesses.pop_back();
-        }
-    }
-
-    void Launch(const std::string& Program, const std::vector<std::string>& Arguments) {
-        FProcesses.push_back(std::make_unique<TChild>(Program, Arguments, FEnvironment));
-    }
-
-    bool Run(const std::string& Program, const std::vector<std::string>& Arguments) {
-        TChild Child(Program, Arguments, FEnvironment);
-        return Child.WaitForExit(5s) == 0;
-    }
-
-    bool FPipeWire;
-    fs::path FRun;
-    TEnvironment FEnvironment;
-    std::unique_ptr<TChild> FBus;
-    std::vector<std::unique_ptr<TChild>> FProcesses;
-};
+// The server and its sink started, or started again where the server was killed, as a desktop
+// restarts it.
+bool StartWithSink(TSoundServer& Server) {
+    return Server.Start() && Server.AddSink();
+}
 
 // Records the null sink's monitor, each sample with the time it was played.
 class TRecorder {
@@ -355,7 +280,10 @@ TFigures MeasureRestarts(const TClient& Client, TSoundServer& Server) {
         X.Button(1, true);
         X.Button(1, false);
         std::this_thread::sleep_for(200ms);
-        Server.Start();
+        if (!StartWithSink(Server)) {
+            std::fprintf(stderr, "the sound server did not start again\n");
+            break;
+        }
         TRecorder Recorder(Server);
         // The monitor's latency, which every sample's time rests on, is far off for about a
         // second after the sink is loaded. Pimzel does nothing meanwhile: it connects again
@@ -416,6 +344,10 @@ int main() {
         const TTempDir ServerDir;
         TSoundServer Server(PipeWire, ServerDir.Path());
         const char* Name = PipeWire ? "PipeWire" : "PulseAudio";
+        if (!StartWithSink(Server)) {
+            std::fprintf(stderr, "%s did not start\n", Name);
+            continue;
+        }
         {
             TRecorder Recorder(Server);
             const TFigures FloorFigures = Measure(Floor, Server, Recorder);

@@ -3,7 +3,6 @@
 // first press after a sink or the server is back plays.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "PrivateSoundServer.h"
 #include "XSession.h"
 #include "platform/ToneWave.h"
 #include "tests/TempDir.h"
@@ -29,90 +29,6 @@ namespace {
 
 constexpr int LeftTone = 440;
 constexpr int Tones[] = {LeftTone};
-
-// A sound server in a folder of its own: PulseAudio, or PipeWire with its PulseAudio service
-// (and WirePlumber and a session bus, which it needs), with or without the null sink "out".
-// Killed by its processes' ids, and started again on the same socket.
-class TSoundServer {
-public:
-    TSoundServer(bool PipeWire, const fs::path& Folder)
-        : FPipeWire(PipeWire),
-          FRun(Folder / "run"), FEnvironment{{"XDG_RUNTIME_DIR", FRun.string()},
-                                             {"HOME", (Folder / "home").string()},
-                                             {"DBUS_SESSION_BUS_ADDRESS",
-                                              "unix:path=" + (FRun / "bus").string()},
-                                             {"PULSE_SERVER", "unix:" + Socket().string()}} {
-        fs::create_directories(FRun);
-        fs::create_directories(Folder / "home");
-    }
-
-    const std::map<std::string, std::string>& Environment() const { return FEnvironment; }
-
-    void Start() {
-        if (FPipeWire) {
-            if (FBus == nullptr) {
-                FBus = Launch("dbus-daemon",
-                              {"--session", "--nofork",
-                               "--address=" + FEnvironment.at("DBUS_SESSION_BUS_ADDRESS")});
-                ASSERT_TRUE(WaitFor([&] { return fs::exists(FRun / "bus"); }, 10s));
-            }
-            FProcesses.push_back(Launch("pipewire", {}));
-            ASSERT_TRUE(WaitFor([&] { return fs::exists(FRun / "pipewire-0"); }, 10s));
-            FProcesses.push_back(Launch("wireplumber", {}));
-            FProcesses.push_back(Launch("pipewire-pulse", {}));
-        } else {
-            FProcesses.push_back(Launch(
-                "pulseaudio",
-                {"-n", "--daemonize=no", "--exit-idle-time=-1", "-L",
-                 "module-native-protocol-unix auth-anonymous=1 socket=" + Socket().string()}));
-        }
-        ASSERT_TRUE(WaitFor([&] { return Control({"info"}); }, 10s)) << "the server did not start";
-    }
-    void Kill() {
-        for (const auto& Process : FProcesses) {
-            kill(Process->Pid(), SIGKILL);
-            Process->WaitForExit(10s);
-        }
-        FProcesses.clear();
-    }
-
-    void AddSink() {
-        ASSERT_TRUE(Control(
-            {"load-module", "module-null-sink", "sink_name=out", "rate=48000", "channels=2"}));
-    }
-    void RemoveSink() { ASSERT_TRUE(Control({"unload-module", "module-null-sink"})); }
-
-    // What the sink plays from now on, recorded from its monitor into File.
-    std::unique_ptr<TChild> Record(const fs::path& File) const {
-        auto Recorder = std::make_unique<TChild>(
-            "parec",
-            std::vector<std::string>{"-d", "out.monitor", "--raw", "--format=s16le", "--rate=48000",
-                                     "--channels=2", "--latency-msec=5", File.string()},
-            FEnvironment);
-        EXPECT_TRUE(WaitFor([&] { return fs::exists(File) && fs::file_size(File) > 0; }, 10s))
-            << "the recorder did not start";
-        return Recorder;
-    }
-
-private:
-    fs::path Socket() const { return FRun / "pulse/native"; }
-
-    std::unique_ptr<TChild> Launch(const std::string& Program,
-                                   const std::vector<std::string>& Arguments) const {
-        return std::make_unique<TChild>(Program, Arguments, FEnvironment);
-    }
-
-    bool Control(const std::vector<std::string>& Arguments) const {
-        TChild Pactl("pactl", Arguments, FEnvironment);
-        return Pactl.WaitForExit(10s) == 0;
-    }
-
-    bool FPipeWire;
-    fs::path FRun;
-    std::map<std::string, std::string> FEnvironment;
-    std::unique_ptr<TChild> FBus;
-    std::vector<std::unique_ptr<TChild>> FProcesses;
-};
 
 // Each test on both servers: true for PipeWire.
 class SoundServer : public testing::TestWithParam<bool> {
@@ -138,6 +54,10 @@ protected:
     bool ClickIsHeard() {
         const fs::path File = FFolder.Path() / ("heard-" + std::to_string(++FRecordings) + ".raw");
         const std::unique_ptr<TChild> Recorder = FServer.Record(File);
+        if (Recorder == nullptr) {
+            ADD_FAILURE() << "the recorder did not start";
+            return false;
+        }
         FX.Click(1);
         return WaitFor([&] { return !FrequenciesIn(LeftChannel(File), Tones).empty(); }, 10s);
     }
@@ -168,43 +88,44 @@ protected:
 };
 
 TEST_P(SoundServer, WithoutASinkPressesAreSilentUntilOneComes) {
-    FServer.Start();
+    ASSERT_TRUE(FServer.Start());
     StartPimzel();
     ClickUnheard();
-    FServer.AddSink();
+    ASSERT_TRUE(FServer.AddSink());
     EXPECT_TRUE(ClickIsHeard());
 }
 
 TEST_P(SoundServer, ASinkThatGoesAndComesBack) {
-    FServer.Start();
-    FServer.AddSink();
+    ASSERT_TRUE(FServer.Start());
+    ASSERT_TRUE(FServer.AddSink());
     StartPimzel();
     EXPECT_TRUE(ClickIsHeard());
-    FServer.RemoveSink();
+    ASSERT_TRUE(FServer.RemoveSink());
     ClickUnheard();
-    FServer.AddSink();
+    ASSERT_TRUE(FServer.AddSink());
     EXPECT_TRUE(ClickIsHeard()) << "the first press after the sink is back";
 }
 
 TEST_P(SoundServer, AServerKilledAndStartedAgain) {
-    FServer.Start();
-    FServer.AddSink();
+    ASSERT_TRUE(FServer.Start());
+    ASSERT_TRUE(FServer.AddSink());
     StartPimzel();
     EXPECT_TRUE(ClickIsHeard());
     FServer.Kill();
     ClickUnheard();
-    FServer.Start();
-    FServer.AddSink();
+    ASSERT_TRUE(FServer.Start());
+    ASSERT_TRUE(FServer.AddSink());
     EXPECT_TRUE(ClickIsHeard()) << "the first press after the server is back";
 }
 
 // The sound libraries start loading only once the first frame is on the screen: a press at that
 // moment waits for them and is heard all the same.
 TEST_P(SoundServer, APressAtTheFirstFrameIsHeard) {
-    FServer.Start();
-    FServer.AddSink();
+    ASSERT_TRUE(FServer.Start());
+    ASSERT_TRUE(FServer.AddSink());
     const fs::path File = FFolder.Path() / "first.raw";
     const std::unique_ptr<TChild> Recorder = FServer.Record(File);
+    ASSERT_NE(Recorder, nullptr) << "the recorder did not start";
     LaunchPimzel();
     // The press comes the moment the window is on the screen, before it is even painted.
     ASSERT_TRUE(WaitFor([&] {
