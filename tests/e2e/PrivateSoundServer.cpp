@@ -49,9 +49,15 @@ void TSoundServer::Kill() {
 }
 
 bool TSoundServer::AddSink() {
+    // PipeWire makes the sink a moment after it has taken the module: until then it cannot be
+    // the default.
     return Control(
                {"load-module", "module-null-sink", "sink_name=out", "rate=48000", "channels=2"}) &&
-           Control({"set-default-sink", "out"});
+           WaitFor(
+               [&] {
+                   return Control({"set-default-sink", "out"});
+               },
+               10s);
 }
 
 bool TSoundServer::RemoveSink() {
