@@ -17,6 +17,7 @@ readonly RUN_PACKAGES=(cmake g++ make pkgconf libsndfile1-dev libpulse-dev libas
 readonly PACKAGE_PACKAGES=(dpkg-dev)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
+    kwin-x11 xfwm4 i3-wm fluxbox icewm # X11 window managers the message box is tried under
     weston sway kwin-wayland mutter gnome-shell # compositors the Wayland tests nest in Xvfb
     plasma-wayland-protocols # kwin's fake input, for a touch screen
     xwayland # X11 clients on the nested weston, for the benchmark of both paths

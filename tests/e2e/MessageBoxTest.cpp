@@ -16,13 +16,13 @@ constexpr int CoveredX = 540;
 constexpr int CoveredY = 400;
 
 // Runs each test with and without a window manager.
-class ExitHint : public testing::TestWithParam<bool> {
+class ExitHint : public testing::TestWithParam<TWindowManager> {
 protected:
     ExitHint() : Server(1280, 800, GetParam()) {
         Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     }
 
-    bool WithWindowManager() const { return GetParam(); }
+    bool WithWindowManager() const { return GetParam() != TWindowManager::Bare; }
     std::optional<Window> Box() { return Server.FindWindow("Pimzel V0.01 Beta"); }
     bool BoxShown() { return Box().has_value(); }
 
@@ -150,7 +150,8 @@ TEST(ExitHintWithoutItsModule, GoesToStderrAndTheProgramGoesOn) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 0) << Pimzel.Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, ExitHint, testing::Values(false, true),
-                         [](const auto& Info) { return Info.param ? "openbox" : "none"; });
+INSTANTIATE_TEST_SUITE_P(WindowManager, ExitHint,
+                         testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
+                         [](const auto& Info) { return NameOf(Info.param); });
 
 } // namespace

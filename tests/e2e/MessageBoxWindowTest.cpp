@@ -56,13 +56,13 @@ std::string Utf8Property(Display* Connection, Window Holder, const char* Name) {
 }
 
 // Runs each test with and without a window manager.
-class MessageBoxWindow : public testing::TestWithParam<bool> {
+class MessageBoxWindow : public testing::TestWithParam<TWindowManager> {
 protected:
     MessageBoxWindow() : Server(1024, 640, GetParam()) {
         Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     }
 
-    bool WithWindowManager() const { return GetParam(); }
+    bool WithWindowManager() const { return GetParam() != TWindowManager::Bare; }
     // The program, started and asked for the box.
     void Start(std::map<std::string, std::string> Environment = {}) {
         Pimzel.emplace(Server, Environment);
@@ -144,7 +144,7 @@ TEST_P(MessageBoxWindow, IsADialogOfItsOwnerShowingItsTextThatReturnCloses) {
 TEST_P(MessageBoxWindow, GrowsWithTheDesktopsResolution) {
     // Each on a server of its own, as a desktop set to that resolution.
     const auto AreaAt = [&](std::string_view Resources) {
-        TXServer Desktop(1024, 640, WithWindowManager());
+        TXServer Desktop(1024, 640, GetParam());
         XChangeProperty(Desktop.Connection(), DefaultRootWindow(Desktop.Connection()),
                         XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(Resources.data()),
@@ -238,7 +238,8 @@ TEST_P(MessageBoxWindow, WithNoFontTheMessageGoesToStderr) {
     EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0) << "the program went on";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, MessageBoxWindow, testing::Values(false, true),
-                         [](const auto& Info) { return Info.param ? "openbox" : "none"; });
+INSTANTIATE_TEST_SUITE_P(WindowManager, MessageBoxWindow,
+                         testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
+                         [](const auto& Info) { return NameOf(Info.param); });
 
 } // namespace

@@ -179,19 +179,10 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
 void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool WithXWayland,
                                            std::map<std::string, std::string> Environment,
                                            const std::string& LogPath) {
-    const auto WriteBusConfig = [this](const char* Type, const std::string& Socket) {
-        const std::filesystem::path Config = FRuntimeDir / (std::string(Type) + "-bus.conf");
-        std::ofstream(Config) << "<busconfig><type>" << Type
-                              << "</type><listen>unix:path=" << Socket
-                              << "</listen><auth>EXTERNAL</auth>"
-                              << "<policy context=\"default\"><allow send_destination=\"*\" "
-                                 "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                 "<allow own=\"*\"/></policy></busconfig>\n";
-        return Config.string();
-    };
     const std::filesystem::path BusSocket = FRuntimeDir / "bus";
     FBus.emplace("dbus-daemon",
-                 std::vector<std::string>{"--config-file=" + WriteBusConfig("session", BusSocket),
+                 std::vector<std::string>{"--config-file=" +
+                                              WriteBusConfig(FRuntimeDir, "session", BusSocket),
                                           "--nofork"},
                  Environment, (FRuntimeDir / "bus.log").string());
     if (!WaitFor([&] { return std::filesystem::exists(BusSocket); }, 20s)) {
@@ -235,7 +226,7 @@ void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool Wit
     const std::filesystem::path Script = FRuntimeDir / "gnome-shell.sh";
     std::ofstream(Script) << "mount -t tmpfs tmpfs /run && mkdir /run/dbus || exit 1\n"
                           << "dbus-daemon --config-file="
-                          << WriteBusConfig("system", "/run/dbus/system_bus_socket")
+                          << WriteBusConfig(FRuntimeDir, "system", "/run/dbus/system_bus_socket")
                           << " --nofork & Bus=$!\n"
                           << "gnome-shell --nested --wayland --wayland-display=" << FSocket
                           << " --sm-disable & Shell=$!\n"

@@ -44,7 +44,7 @@ bool HasAtom(Display* Connection, const TProperty& Property, const char* Name) {
     return std::find(Property.Items.begin(), Property.Items.end(), Wanted) != Property.Items.end();
 }
 
-class Protocols : public testing::TestWithParam<bool> {
+class Protocols : public testing::TestWithParam<TWindowManager> {
 protected:
     Protocols() : Server(1280, 800, GetParam()) {
         Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
@@ -149,7 +149,8 @@ TEST_P(Protocols, ALostConnectionEndsItWithOneLine) {
     EXPECT_EQ(Log, "pimzel: lost the connection to the X server on " + Server.Name() + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, Protocols, testing::Values(false, true),
-                         [](const auto& Info) { return Info.param ? "openbox" : "none"; });
+INSTANTIATE_TEST_SUITE_P(WindowManager, Protocols,
+                         testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
+                         [](const auto& Info) { return NameOf(Info.param); });
 
 } // namespace

@@ -43,7 +43,7 @@ std::vector<TColor> ExpectedCircle() {
 }
 
 // Runs each test with and without a window manager.
-class MainWindow : public testing::TestWithParam<bool> {
+class MainWindow : public testing::TestWithParam<TWindowManager> {
 protected:
     MainWindow() : Server(1280, 800, GetParam()) {
         Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
@@ -134,13 +134,14 @@ TEST_P(MainWindow, AltF4EndsTheProgram) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, MainWindow, testing::Values(false, true),
-                         [](const auto& Info) { return Info.param ? "openbox" : "none"; });
+INSTANTIATE_TEST_SUITE_P(WindowManager, MainWindow,
+                         testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
+                         [](const auto& Info) { return NameOf(Info.param); });
 
 // A monitor switched to a larger mode while the program runs, as a kiosk's screen is set up
 // after the session started: the window covers the new screen whole, by itself where there is no
 // window manager to do it.
-class GrowingScreen : public testing::TestWithParam<bool> {
+class GrowingScreen : public testing::TestWithParam<TWindowManager> {
 protected:
     GrowingScreen() : Server(1920, 1080, GetParam()) {
         Server.ResizeScreen(1280, 720);
@@ -174,8 +175,9 @@ TEST_P(GrowingScreen, IsCoveredPaintedOnAndEndsOnAltF4) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0) << "Alt+F4 over the new area";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, GrowingScreen, testing::Values(false, true),
-                         [](const auto& Info) { return Info.param ? "openbox" : "none"; });
+INSTANTIATE_TEST_SUITE_P(WindowManager, GrowingScreen,
+                         testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
+                         [](const auto& Info) { return NameOf(Info.param); });
 
 TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
     TXServer Server(1920, 1080);

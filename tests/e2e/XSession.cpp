@@ -177,7 +177,12 @@ std::string ReadDisplayNumber(int Fd) {
     return Number;
 }
 
+// True once a window manager says it is the one: by owning the screen's selection, or (fluxbox,
+// which takes no selection) by the check window it names on the root. It may still be setting up.
 bool HasWindowManager(Display* Connection) {
+    if (XGetSelectionOwner(Connection, XInternAtom(Connection, "WM_S0", False)) != None) {
+        return true;
+    }
     const Atom Check = XInternAtom(Connection, "_NET_SUPPORTING_WM_CHECK", False);
     Atom Type = None;
     int Format = 0;
@@ -250,7 +255,8 @@ std::optional<Window> FindTitled(Display* Connection, Window Parent, const std::
 
 } // namespace
 
-TXServer::TXServer(int Width, int Height, bool WithWindowManager) : FWidth(Width), FHeight(Height) {
+TXServer::TXServer(int Width, int Height, TWindowManager WindowManager)
+    : FWidth(Width), FHeight(Height) {
     int Pipe[2];
     if (pipe(Pipe) != 0) {
         throw std::runtime_error("pipe failed");
@@ -273,13 +279,131 @@ TXServer::TXServer(int Width, int Height, bool WithWindowManager) : FWidth(Width
     if (FDisplay == nullptr) {
         throw std::runtime_error("cannot connect to Xvfb on " + FName);
     }
-    if (WithWindowManager) {
-        FWindowManager.emplace("openbox", std::vector<std::string>{"--sm-disable"},
-                               std::map<std::string, std::string>{{"DISPLAY", FName}});
-        if (!WaitFor([this] { return HasWindowManager(FDisplay); }, 10s) ||
-            !WindowManagerManages(FDisplay)) {
-            throw std::runtime_error("openbox did not start");
+    if (WindowManager != TWindowManager::Bare) {
+        StartWindowManager(WindowManager);
+    }
+}
+
+const char* NameOf(TWindowManager Kind) {
+    switch (Kind) {
+    case TWindowManager::Bare:
+        return "none";
+    case TWindowManager::Openbox:
+        return "openbox";
+    case TWindowManager::KwinX11:
+        return "kwin_x11";
+    case TWindowManager::Mutter:
+        return "mutter";
+    case TWindowManager::Xfwm4:
+        return "xfwm4";
+    case TWindowManager::I3:
+        return "i3";
+    case TWindowManager::Fluxbox:
+        return "fluxbox";
+    case TWindowManager::Icewm:
+        return "icewm";
+    }
+    return "?";
+}
+
+void PrintTo(TWindowManager Kind, std::ostream* Out) {
+    *Out << NameOf(Kind);
+}
+
+std::string WriteBusConfig(const std::filesystem::path& Folder, const std::string& Type,
+                           const std::string& Socket, const std::string& ServiceFolder) {
+    const std::filesystem::path Config = Folder / (Type + "-bus.conf");
+    std::ofstream File(Config);
+    File << "<busconfig><type>" << Type << "</type><listen>unix:path=" << Socket
+         << "</listen><auth>EXTERNAL</auth>";
+    if (!ServiceFolder.empty()) {
+        File << "<servicedir>" << ServiceFolder << "</servicedir>";
+    }
+    File << "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    return Config.string();
+}
+
+void TXServer::StartWindowManager(TWindowManager Kind) {
+    const std::filesystem::path Home = FWindowManagerHome.emplace().Path();
+    // Its settings, caches and first-run files stay in the test's own folder.
+    std::map<std::string, std::string> Environment{
+        {"DISPLAY", FName},
+        {"WAYLAND_DISPLAY", ""},
+        {"HOME", Home.string()},
+        {"XDG_CONFIG_HOME", (Home / "config").string()},
+        {"XDG_CACHE_HOME", (Home / "cache").string()},
+        {"XDG_DATA_HOME", (Home / "data").string()},
+        {"XDG_RUNTIME_DIR", Home.string()},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pimzel-test"},
+        {"GSETTINGS_BACKEND", "memory"}};
+    std::vector<std::string> Arguments;
+    // Kwin, mutter and xfwm4 want a session bus; on it, the services each needs for its key
+    // bindings, which the bus starts for it.
+    bool WantsBus = false;
+    std::vector<std::string> Services;
+    switch (Kind) {
+    case TWindowManager::Bare:
+        return;
+    case TWindowManager::Openbox:
+        Arguments = {"--sm-disable"};
+        break;
+    case TWindowManager::KwinX11:
+        // Without compositing, which would want OpenGL.
+        Environment.insert({{"KWIN_COMPOSE", "N"}, {"QT_QPA_PLATFORM", "xcb"}});
+        WantsBus = true;
+        Services = {"org.kde.kglobalaccel.service"};
+        break;
+    case TWindowManager::Mutter:
+        Arguments = {"--x11", "--replace", "--sm-disable"};
+        WantsBus = true;
+        break;
+    case TWindowManager::Xfwm4:
+        Arguments = {"--compositor=off", "--sm-client-disable"};
+        WantsBus = true;
+        Services = {"org.xfce.Xfconf.service"};
+        break;
+    case TWindowManager::I3: {
+        // Its own configuration would start a bar and a first-run wizard.
+        const std::filesystem::path Config = Home / "i3.conf";
+        std::ofstream(Config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
+        Arguments = {"-c", Config.string()};
+        break;
+    }
+    case TWindowManager::Fluxbox:
+    case TWindowManager::Icewm:
+        break;
+    }
+    if (WantsBus) {
+        // Only the services named are found there: any other would outlive the bus.
+        const std::filesystem::path ServiceFolder = Home / "services";
+        std::filesystem::create_directories(ServiceFolder);
+        for (const std::string& Service : Services) {
+            std::filesystem::copy_file("/usr/share/dbus-1/services/" + Service,
+                                       ServiceFolder / Service);
         }
+        const std::filesystem::path Socket = Home / "bus";
+        FBus.emplace("dbus-daemon",
+                     std::vector<std::string>{"--config-file=" +
+                                                  WriteBusConfig(Home, "session", Socket.string(),
+                                                                 ServiceFolder.string()),
+                                              "--nofork"},
+                     Environment);
+        if (!WaitFor([&] { return std::filesystem::exists(Socket); }, 20s)) {
+            throw std::runtime_error(std::string("the session bus for ") + NameOf(Kind) +
+                                     " did not start");
+        }
+        Environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + Socket.string();
+    }
+    FWindowManager.emplace(NameOf(Kind), Arguments, Environment,
+                           (Home / "window-manager.log").string());
+    if (!WaitFor([this] { return HasWindowManager(FDisplay) || !FWindowManager->Running(); },
+                 20s) ||
+        !FWindowManager->Running() || !WindowManagerManages(FDisplay)) {
+        std::ifstream Log(Home / "window-manager.log");
+        std::stringstream Said;
+        Said << Log.rdbuf();
+        throw std::runtime_error(std::string(NameOf(Kind)) + " did not start: " + Said.str());
     }
 }
 

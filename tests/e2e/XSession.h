@@ -4,6 +4,9 @@
 // window manager, the program started on it, input injected through XTest and the screen read
 // back.
 
+// gtest (for the temporary folder) comes before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -11,12 +14,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "tests/TempDir.h"
 
 using namespace std::chrono_literals;
 
@@ -51,10 +56,24 @@ private:
     std::optional<int> FStatus;
 };
 
-// An Xvfb server on a free display number, with an optional window manager (openbox).
+// The X11 window managers the tests run the program under.
+enum class TWindowManager { Bare, Openbox, KwinX11, Mutter, Xfwm4, I3, Fluxbox, Icewm };
+
+// The window manager's name, for test names and messages.
+const char* NameOf(TWindowManager Kind);
+void PrintTo(TWindowManager Kind, std::ostream* Out);
+
+// Writes the configuration of a message bus of a test's own (Type "session" or "system")
+// listening on Socket, into Folder: anyone may own any name, and it starts no services but those
+// described in ServiceFolder, if given. Gives the file's path.
+std::string WriteBusConfig(const std::filesystem::path& Folder, const std::string& Type,
+                           const std::string& Socket, const std::string& ServiceFolder = "");
+
+// An Xvfb server on a free display number, with a window manager of the test's own if asked.
 class TXServer {
 public:
-    explicit TXServer(int Width = 1280, int Height = 800, bool WithWindowManager = false);
+    explicit TXServer(int Width = 1280, int Height = 800,
+                      TWindowManager WindowManager = TWindowManager::Bare);
     ~TXServer();
 
     const std::string& Name() const { return FName; } // ":N"
@@ -99,9 +118,16 @@ public:
     std::optional<Window> FindWindow(const std::string& Title);
 
 private:
+    // Starts Kind with a home folder and, where it wants one, a session bus of its own; throws
+    // unless it owns the screen's window manager selection and manages windows in time.
+    void StartWindowManager(TWindowManager Kind);
+
     int FWidth;
     int FHeight;
     std::optional<TChild> FServer;
+    // The window manager and its bus end before the folder they work in.
+    std::optional<TTempDir> FWindowManagerHome;
+    std::optional<TChild> FBus;
     std::optional<TChild> FWindowManager;
     std::string FName;
     Display* FDisplay = nullptr;
