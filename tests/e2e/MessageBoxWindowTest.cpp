@@ -3,7 +3,6 @@
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <signal.h>
 
@@ -145,11 +144,7 @@ TEST_P(MessageBoxWindow, GrowsWithTheDesktopsResolution) {
     // Each on a server of its own, as a desktop set to that resolution.
     const auto AreaAt = [&](std::string_view Resources) {
         TXServer Desktop(1024, 640, GetParam());
-        XChangeProperty(Desktop.Connection(), DefaultRootWindow(Desktop.Connection()),
-                        XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(Resources.data()),
-                        static_cast<int>(Resources.size()));
-        XSync(Desktop.Connection(), False);
+        Desktop.SetResources(Resources);
         TPimzel Program(Desktop);
         EXPECT_EQ(Program.WaitUntilShown(), "");
         Desktop.Key("Escape");

@@ -1,7 +1,6 @@
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -111,12 +110,7 @@ TEST(Start, WhereTheWaylandCompositorCannotBeReachedTakesTheXDisplayQuietly) {
 
 TEST(HighResolution, TheCircleIsTwentyLogicalPixelsAsTheDesktopsResolutionSays) {
     TXServer Server;
-    constexpr std::string_view Resources = "Xft.dpi:\t192\n";
-    XChangeProperty(Server.Connection(), DefaultRootWindow(Server.Connection()),
-                    XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(Resources.data()),
-                    static_cast<int>(Resources.size()));
-    XSync(Server.Connection(), False);
+    Server.SetResources("Xft.dpi:\t192\n");
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     // 300, 200 on the screen is 150, 100 in the window's logical pixels.

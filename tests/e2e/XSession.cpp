@@ -595,6 +595,13 @@ std::optional<Window> FindWindowTitled(Display* Server, const std::string& Title
     return FindTitled(Server, DefaultRootWindow(Server), Title, 3);
 }
 
+void TXServer::SetResources(std::string_view Resources) {
+    XChangeProperty(FDisplay, DefaultRootWindow(FDisplay), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(Resources.data()),
+                    static_cast<int>(Resources.size()));
+    XSync(FDisplay, False);
+}
+
 std::optional<Window> TXServer::FindWindow(const std::string& Title) {
     return FindWindowTitled(FDisplay, Title);
 }

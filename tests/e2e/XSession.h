@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -91,6 +92,9 @@ public:
 
     // XTest input, each synchronised with the server.
     void MoveTo(int X, int Y, bool Sync = true);
+    // Sets the desktop's X resources (RESOURCE_MANAGER on the root), as a desktop's settings
+    // do: "Xft.dpi:\t192\n", say.
+    void SetResources(std::string_view Resources);
     // Moves the pointer through Positions as fast as the server takes them, synchronised once at
     // the end.
     void Flood(const std::vector<std::pair<int, int>>& Positions);
