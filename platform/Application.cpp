@@ -139,7 +139,7 @@ std::size_t TApplication::HandleEventBatch() {
     }
     FSpareBatch = std::move(Batch);
     if (Count > 0) {
-        for (const auto& [Id, Form] : FWindows.Entries()) {
+        for (const auto& [Id, Form] : FWindows) {
             Form->Window()->Present();
         }
     }

@@ -9,7 +9,7 @@
 #include "platform/Form.h"
 #include "platform/ModalInput.h"
 #include "platform/PlatformError.h"
-#include "platform/WindowRegistry.h"
+#include "platform/WindowMap.h"
 #include "platform/WindowSystem.h"
 
 class TApplication : public TComponent {
@@ -52,7 +52,7 @@ public:
     // Where forms make their windows; throws EPlatformError before Initialize.
     TWindowSystem& WindowSystem() const;
     // The forms' windows, by id.
-    TWindowRegistry& Windows() { return FWindows; }
+    TWindowMap<TWindowId, TCustomForm>& Windows() { return FWindows; }
     // The running executable's full path.
     const std::string& ExeName() const;
     // The name the desktop shows for the application, on its main window and as the caption of its
@@ -88,7 +88,7 @@ private:
     bool FTerminated = false;
     mutable std::string FExeName;
     std::unique_ptr<TWindowSystem> FWindowSystem;
-    TWindowRegistry FWindows;
+    TWindowMap<TWindowId, TCustomForm> FWindows;
     TModalInputFilter FModalInput;
     // Events a message box took for others and held back, or took after it closed.
     std::deque<TWindowEvent> FHeld;
