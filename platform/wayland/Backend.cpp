@@ -22,10 +22,10 @@ namespace {
 constexpr int MaxReadsPerBatch = 64;
 
 // The layer on a Wayland compositor.
-class TWaylandWindowSystem : public TWindowSystem, private TInputSink {
+class TWlWindowSystem : public TWindowSystem, private TWlInputSink {
 public:
-    TWaylandWindowSystem();
-    ~TWaylandWindowSystem() override;
+    TWlWindowSystem();
+    ~TWlWindowSystem() override;
 
     std::size_t Take(std::span<TWindowEvent> Batch) override;
     void Wait() override;
@@ -38,44 +38,44 @@ private:
     class TDialogHandle;
     void Deliver(wl_surface* Surface, const TWindowEvent& Event) override;
     // The window a dialog goes over: its owner if that is one of ours, else the first window.
-    TWaylandWindow* OwnerFor(const TNativeWindow* Owner) const;
+    TWlWindow* OwnerFor(const TNativeWindow* Owner) const;
     // Waits once for the compositor, the key repeat or a quit signal, and handles what came;
     // true if the compositor sent something.
     bool WaitOnce(int TimeoutMs);
     // The seat's keyboard, while there is one.
-    TKeyboard* SeatKeyboard() const;
+    TWlKeyboard* SeatKeyboard() const;
     void Push(TWindowEvent Event);
 
-    TConnection FConnection;
+    TWlConnection FConnection;
     TQuitSignals FQuitSignals;
-    std::vector<TWaylandWindow*> FWindows;
+    std::vector<TWlWindow*> FWindows;
     TWindowId FNextId = 1;
     std::deque<TWindowEvent> FEvents;
     // The dialog up now, which has the keyboard and the pointer over it.
-    TWaylandDialog* FDialog = nullptr;
+    TWlDialog* FDialog = nullptr;
 };
 
 // A window that leaves the backend's list when it goes.
-class TWaylandWindowSystem::TWindowHandle : public TWaylandWindow {
+class TWlWindowSystem::TWindowHandle : public TWlWindow {
 public:
-    TWindowHandle(TWaylandWindowSystem& System, TWindowId Id, const TWindowSettings& Settings)
-        : TWaylandWindow(System.FConnection, Id, Settings), FSystem(System) {
+    TWindowHandle(TWlWindowSystem& System, TWindowId Id, const TWindowSettings& Settings)
+        : TWlWindow(System.FConnection, Id, Settings), FSystem(System) {
         FSystem.FWindows.push_back(this);
     }
     ~TWindowHandle() override { std::erase(FSystem.FWindows, this); }
 
 private:
-    TWaylandWindowSystem& FSystem;
+    TWlWindowSystem& FSystem;
 };
 
 // A dialog that is the backend's one while it lives; it has the keyboard where its owner has it.
-class TWaylandWindowSystem::TDialogHandle : public TWaylandDialog {
+class TWlWindowSystem::TDialogHandle : public TWlDialog {
 public:
-    TDialogHandle(TWaylandWindowSystem& System, TWaylandWindow& Owner, TWindowId Id,
+    TDialogHandle(TWlWindowSystem& System, TWlWindow& Owner, TWindowId Id,
                   const TWindowSettings& Settings)
-        : TWaylandDialog(Owner, Id, Settings), FSystem(System), FOuter(System.FDialog) {
+        : TWlDialog(Owner, Id, Settings), FSystem(System), FOuter(System.FDialog) {
         FSystem.FDialog = this;
-        if (const TKeyboard* Keyboard = FSystem.SeatKeyboard();
+        if (const TWlKeyboard* Keyboard = FSystem.SeatKeyboard();
             Keyboard != nullptr && Keyboard->Focus() == Owner.Surface()) {
             FSystem.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
         }
@@ -83,23 +83,23 @@ public:
     ~TDialogHandle() override { FSystem.FDialog = FOuter; }
 
 private:
-    TWaylandWindowSystem& FSystem;
-    TWaylandDialog* FOuter;
+    TWlWindowSystem& FSystem;
+    TWlDialog* FOuter;
 };
 
-TWaylandWindowSystem::TWaylandWindowSystem() {
+TWlWindowSystem::TWlWindowSystem() {
     if (FConnection.Seat() != nullptr) {
         FConnection.Seat()->SetSink(this);
     }
 }
 
-TWaylandWindowSystem::~TWaylandWindowSystem() {
+TWlWindowSystem::~TWlWindowSystem() {
     if (FConnection.Seat() != nullptr) {
         FConnection.Seat()->SetSink(nullptr);
     }
 }
 
-std::size_t TWaylandWindowSystem::Take(std::span<TWindowEvent> Batch) {
+std::size_t TWlWindowSystem::Take(std::span<TWindowEvent> Batch) {
     // The compositor drops a client that falls behind reading (its buffer for it is small), so
     // what has come is read in before every batch, however many are still queued here.
     for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
@@ -110,14 +110,14 @@ std::size_t TWaylandWindowSystem::Take(std::span<TWindowEvent> Batch) {
     return Count;
 }
 
-void TWaylandWindowSystem::Wait() {
+void TWlWindowSystem::Wait() {
     while (FEvents.empty()) {
         WaitOnce(-1);
     }
 }
 
-bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
-    TKeyboard* Keyboard = SeatKeyboard();
+bool TWlWindowSystem::WaitOnce(int TimeoutMs) {
+    TWlKeyboard* Keyboard = SeatKeyboard();
     std::array<pollfd, 2> Others{{{FQuitSignals.Fd(), POLLIN, 0},
                                   {Keyboard != nullptr ? Keyboard->RepeatFd() : -1, POLLIN, 0}}};
     const bool Read = FConnection.Wait(Others, TimeoutMs);
@@ -132,7 +132,7 @@ bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
     if ((Others[1].revents & POLLIN) != 0 && Keyboard != nullptr) {
         Keyboard->Repeat();
     }
-    for (TWaylandWindow* Window : FWindows) {
+    for (TWlWindow* Window : FWindows) {
         if (Window->TakeCloseRequest()) {
             Push({.Kind = TWindowEventKind::Close, .Window = Window->Id()});
         }
@@ -145,17 +145,17 @@ bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
     return Read;
 }
 
-TKeyboard* TWaylandWindowSystem::SeatKeyboard() const {
+TWlKeyboard* TWlWindowSystem::SeatKeyboard() const {
     return FConnection.Seat() != nullptr ? FConnection.Seat()->Keyboard() : nullptr;
 }
 
-void TWaylandWindowSystem::Push(TWindowEvent Event) {
+void TWlWindowSystem::Push(TWindowEvent Event) {
     FEvents.push_back(Event);
 }
 
-std::unique_ptr<TNativeWindow> TWaylandWindowSystem::CreateWindow(const TWindowSettings& Settings) {
+std::unique_ptr<TNativeWindow> TWlWindowSystem::CreateWindow(const TWindowSettings& Settings) {
     if (Settings.Kind == wkDialog) {
-        TWaylandWindow* Owner = OwnerFor(Settings.Owner);
+        TWlWindow* Owner = OwnerFor(Settings.Owner);
         if (Owner == nullptr) {
             throw EPlatformError("no window to show a dialog on");
         }
@@ -164,8 +164,8 @@ std::unique_ptr<TNativeWindow> TWaylandWindowSystem::CreateWindow(const TWindowS
     return std::make_unique<TWindowHandle>(*this, FNextId++, Settings);
 }
 
-TWaylandWindow* TWaylandWindowSystem::OwnerFor(const TNativeWindow* Owner) const {
-    for (TWaylandWindow* Window : FWindows) {
+TWlWindow* TWlWindowSystem::OwnerFor(const TNativeWindow* Owner) const {
+    for (TWlWindow* Window : FWindows) {
         if (Window == Owner) {
             return Window;
         }
@@ -173,13 +173,13 @@ TWaylandWindow* TWaylandWindowSystem::OwnerFor(const TNativeWindow* Owner) const
     return FWindows.empty() ? nullptr : FWindows.front();
 }
 
-TDialogLook TWaylandWindowSystem::DialogLook(const TNativeWindow* Owner) const {
-    const TWaylandWindow* Window = OwnerFor(Owner);
+TDialogLook TWlWindowSystem::DialogLook(const TNativeWindow* Owner) const {
+    const TWlWindow* Window = OwnerFor(Owner);
     return {false, Window != nullptr ? Window->ScaleFactor() : 1.0};
 }
 
 // While a dialog is up it has the keyboard, and the pointer where it is over it.
-void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
+void TWlWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
     TWindowEvent Routed = Event;
     const bool Keyed =
         Event.Kind == TWindowEventKind::KeyDown || Event.Kind == TWindowEventKind::KeyUp ||
@@ -198,7 +198,7 @@ void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Even
             return;
         }
     }
-    for (TWaylandWindow* Window : FWindows) {
+    for (TWlWindow* Window : FWindows) {
         if (Window->Surface() == Surface) {
             Routed.Window = Window->Id();
             Push(Routed);
@@ -210,7 +210,7 @@ void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Even
 } // namespace
 
 std::unique_ptr<TWindowSystem> OpenWaylandWindowSystem() {
-    return std::make_unique<TWaylandWindowSystem>();
+    return std::make_unique<TWlWindowSystem>();
 }
 
 TWindowSystem* PimzelOpenWaylandWindowSystemV1() {

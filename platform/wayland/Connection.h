@@ -12,18 +12,18 @@
 struct xdg_wm_base;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
-class TCursor;
-class TSeat;
+class TWlCursor;
+class TWlSeat;
 
 // The connection to the compositor and the globals it offers that we use.
-class TConnection {
+class TWlConnection {
 public:
     // Connects to the compositor WAYLAND_DISPLAY names; throws EPlatformError with the reason if
     // there is none or it lacks what a window needs.
-    TConnection();
-    ~TConnection();
-    TConnection(const TConnection&) = delete;
-    TConnection& operator=(const TConnection&) = delete;
+    TWlConnection();
+    ~TWlConnection();
+    TWlConnection(const TWlConnection&) = delete;
+    TWlConnection& operator=(const TWlConnection&) = delete;
 
     wl_display* Display() const { return FDisplay.get(); }
     wl_compositor* Compositor() const { return FCompositor; }
@@ -33,8 +33,8 @@ public:
     // Null where the compositor does not offer them.
     wp_viewporter* Viewporter() const { return FViewporter; }
     wp_fractional_scale_manager_v1* FractionalScale() const { return FFractionalScale; }
-    TSeat* Seat() const { return FSeat.get(); }
-    const TOutputs& Outputs() const { return FOutputs; }
+    TWlSeat* Seat() const { return FSeat.get(); }
+    const TWlOutputs& Outputs() const { return FOutputs; }
 
     // Sends what is queued; a lost connection is fatal.
     void Flush();
@@ -67,9 +67,9 @@ private:
     xdg_wm_base* FShell = nullptr;
     wp_viewporter* FViewporter = nullptr;
     wp_fractional_scale_manager_v1* FFractionalScale = nullptr;
-    std::unique_ptr<TCursor> FCursor;
-    std::unique_ptr<TSeat> FSeat;
-    TOutputs FOutputs;
+    std::unique_ptr<TWlCursor> FCursor;
+    std::unique_ptr<TWlSeat> FSeat;
+    TWlOutputs FOutputs;
     // Said once: what is torn down on the way out sends nothing more.
     bool FLost = false;
 };

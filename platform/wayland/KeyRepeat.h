@@ -3,12 +3,12 @@
 #include <cstdint>
 
 // The compositor's key repeat, on a timer that runs only while a key that repeats is held.
-class TKeyRepeat {
+class TWlKeyRepeat {
 public:
-    TKeyRepeat();
-    ~TKeyRepeat();
-    TKeyRepeat(const TKeyRepeat&) = delete;
-    TKeyRepeat& operator=(const TKeyRepeat&) = delete;
+    TWlKeyRepeat();
+    ~TWlKeyRepeat();
+    TWlKeyRepeat(const TWlKeyRepeat&) = delete;
+    TWlKeyRepeat& operator=(const TWlKeyRepeat&) = delete;
 
     // Rate in repeats a second (0: keys do not repeat), Delay in ms before the first.
     void SetRate(std::int32_t Rate, std::int32_t Delay);

@@ -7,12 +7,12 @@
 #include <vector>
 
 // The compositor's outputs and the scale each asks clients to draw at.
-class TOutputs {
+class TWlOutputs {
 public:
-    TOutputs() = default;
-    TOutputs(const TOutputs&) = delete;
-    TOutputs& operator=(const TOutputs&) = delete;
-    ~TOutputs();
+    TWlOutputs() = default;
+    TWlOutputs(const TWlOutputs&) = delete;
+    TWlOutputs& operator=(const TWlOutputs&) = delete;
+    ~TWlOutputs();
 
     void Add(wl_registry* Registry, std::uint32_t Name, std::uint32_t Version);
     // The global Name went away; false if it was not an output.

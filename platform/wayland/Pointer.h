@@ -9,20 +9,20 @@
 #include "platform/DoubleClicks.h"
 #include "platform/wayland/InputSink.h"
 
-class TCursor;
-class TKeyboard;
+class TWlCursor;
+class TWlKeyboard;
 
 // The seat's pointer: every motion is one MouseMove, each press of a button we know one
 // MouseDown, in the compositor's order and grouped as its frames group them.
-class TPointer {
+class TWlPointer {
 public:
     // Cursor (may be null) is shown over our surfaces.
-    TPointer(wl_pointer* Handle, const TKeyboard* Keyboard, TCursor* Cursor);
-    ~TPointer();
-    TPointer(const TPointer&) = delete;
-    TPointer& operator=(const TPointer&) = delete;
+    TWlPointer(wl_pointer* Handle, const TWlKeyboard* Keyboard, TWlCursor* Cursor);
+    ~TWlPointer();
+    TWlPointer(const TWlPointer&) = delete;
+    TWlPointer& operator=(const TWlPointer&) = delete;
 
-    void SetSink(TInputSink* Sink) { FSink = Sink; }
+    void SetSink(TWlInputSink* Sink) { FSink = Sink; }
     // Where the pointer is, in the surface it is on (null if none).
     wl_surface* Surface() const { return FSurface; }
 
@@ -33,9 +33,9 @@ private:
     TShiftState Shift() const;
 
     wl_pointer* FHandle;
-    const TKeyboard* FKeyboard;
-    TCursor* FCursor;
-    TInputSink* FSink = nullptr;
+    const TWlKeyboard* FKeyboard;
+    TWlCursor* FCursor;
+    TWlInputSink* FSink = nullptr;
     wl_surface* FSurface = nullptr;
     int FX = 0;
     int FY = 0;

@@ -16,18 +16,18 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
-class TConnection;
+class TWlConnection;
 
 // A form's window: an xdg_toplevel whose contents we draw into wl_shm buffers at the output's
 // scale. The compositor keeps what was shown, so only what was drawn since is sent, as damage,
 // at most once a frame.
-class TWaylandWindow : public TNativeWindow, private TPaintDevice {
+class TWlWindow : public TNativeWindow, private TPaintDevice {
 public:
     static constexpr std::size_t MaxDamagePerFrame = 64;
 
     // Throws EPlatformError if the compositor will not make the surface.
-    TWaylandWindow(TConnection& Connection, TWindowId Id, const TWindowSettings& Settings);
-    ~TWaylandWindow() override;
+    TWlWindow(TWlConnection& Connection, TWindowId Id, const TWindowSettings& Settings);
+    ~TWlWindow() override;
 
     TWindowId Id() const override { return FId; }
     void Show() override;
@@ -69,15 +69,15 @@ private:
     void FitBuffers();
     // The buffer to draw on now: the one shown if the compositor let go of it, else another
     // brought up to date.
-    TShmBuffer& Drawable();
+    TWlShmBuffer& Drawable();
     // A buffer the compositor does not hold, a new one while there may be more; else null.
-    TShmBuffer* FreeBuffer();
+    TWlShmBuffer* FreeBuffer();
     // Copies into Buffer what was shown from the others since it was last drawn on.
-    void BringUpToDate(TShmBuffer& Buffer);
+    void BringUpToDate(TWlShmBuffer& Buffer);
     void Commit();
     void FrameDone();
 
-    TConnection& FConnection;
+    TWlConnection& FConnection;
     TWindowId FId;
     TColor FColor;
     bool FFullScreen;
@@ -102,9 +102,9 @@ private:
     int FIntegerScale = 1;
 
     // Buffers of the current device size; the one shown last, the one being drawn on.
-    std::vector<std::unique_ptr<TShmBuffer>> FBuffers;
-    TShmBuffer* FShown = nullptr;
-    TShmBuffer* FDrawing = nullptr;
+    std::vector<std::unique_ptr<TWlShmBuffer>> FBuffers;
+    TWlShmBuffer* FShown = nullptr;
+    TWlShmBuffer* FDrawing = nullptr;
     int FBufferWidth = 0;
     int FBufferHeight = 0;
     // What changed since the last frame, as at most that many rectangles: each is a request, and
