@@ -9,6 +9,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/QuitSignals.h"
+#include "platform/WindowMap.h"
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/Dialog.h"
 #include "platform/wayland/InputSink.h"
@@ -48,7 +49,9 @@ private:
 
     TWlConnection FConnection;
     TQuitSignals FQuitSignals;
-    std::vector<TWlWindow*> FWindows;
+    // The forms' windows by their surfaces. A dialog is drawn into its owner's surface and has
+    // none of its own: input reaches it through FDialog.
+    TWindowMap<wl_surface*, TWlWindow> FWindows;
     TWindowId FNextId = 1;
     std::deque<TWindowEvent> FEvents;
     // The dialog up now, which has the keyboard and the pointer over it.
@@ -60,9 +63,9 @@ class TWlWindowSystem::TWindowHandle : public TWlWindow {
 public:
     TWindowHandle(TWlWindowSystem& System, TWindowId Id, const TWindowSettings& Settings)
         : TWlWindow(System.FConnection, Id, Settings), FSystem(System) {
-        FSystem.FWindows.push_back(this);
+        FSystem.FWindows.Add(Surface(), *this);
     }
-    ~TWindowHandle() override { std::erase(FSystem.FWindows, this); }
+    ~TWindowHandle() override { FSystem.FWindows.Remove(Surface()); }
 
 private:
     TWlWindowSystem& FSystem;
@@ -132,7 +135,7 @@ bool TWlWindowSystem::WaitOnce(int TimeoutMs) {
     if ((Others[1].revents & POLLIN) != 0 && Keyboard != nullptr) {
         Keyboard->Repeat();
     }
-    for (TWlWindow* Window : FWindows) {
+    for (const auto& [Surface, Window] : FWindows) {
         if (Window->TakeCloseRequest()) {
             Push({.Kind = TWindowEventKind::Close, .Window = Window->Id()});
         }
@@ -165,12 +168,13 @@ std::unique_ptr<TNativeWindow> TWlWindowSystem::CreateWindow(const TWindowSettin
 }
 
 TWlWindow* TWlWindowSystem::OwnerFor(const TNativeWindow* Owner) const {
-    for (TWlWindow* Window : FWindows) {
-        if (Window == Owner) {
-            return Window;
+    // The layer names a window it has from this backend, a form's or a dialog's, or none.
+    if (const auto* Window = dynamic_cast<const TWlWindow*>(Owner)) {
+        if (TWlWindow* Mapped = FWindows.Find(Window->Surface()); Mapped == Window) {
+            return Mapped;
         }
     }
-    return FWindows.empty() ? nullptr : FWindows.front();
+    return FWindows.Empty() ? nullptr : FWindows.begin()->second;
 }
 
 TDialogLook TWlWindowSystem::DialogLook(const TNativeWindow* Owner) const {
@@ -198,12 +202,9 @@ void TWlWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
             return;
         }
     }
-    for (TWlWindow* Window : FWindows) {
-        if (Window->Surface() == Surface) {
-            Routed.Window = Window->Id();
-            Push(Routed);
-            return;
-        }
+    if (const TWlWindow* Window = FWindows.Find(Surface)) {
+        Routed.Window = Window->Id();
+        Push(Routed);
     }
 }
 
