@@ -1,26 +1,15 @@
 #include "platform/wayland/Backend.h"
 
-#include <algorithm>
-#include <array>
-#include <deque>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "platform/PlatformError.h"
-#include "platform/QuitSignals.h"
-#include "platform/WindowMap.h"
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/Dialog.h"
+#include "platform/wayland/EventLoop.h"
 #include "platform/wayland/InputSink.h"
+#include "platform/wayland/Keyboard.h"
 #include "platform/wayland/Seat.h"
 #include "platform/wayland/Window.h"
 
 namespace {
-
-// Reads of the connection before a batch at most (each takes up to the 4 KiB the library reads
-// at once): bounded, and far more than a batch uses.
-constexpr int MaxReadsPerBatch = 64;
 
 // The layer on a Wayland compositor.
 class TWlWindowSystem : public TWindowSystem, private TWlInputSink {
@@ -28,8 +17,8 @@ public:
     TWlWindowSystem();
     ~TWlWindowSystem() override;
 
-    std::size_t Take(std::span<TWindowEvent> Batch) override;
-    void Wait() override;
+    std::size_t Take(std::span<TWindowEvent> Batch) override { return FLoop.Take(Batch); }
+    void Wait() override { FLoop.Wait(); }
     std::unique_ptr<TNativeWindow> CreateWindow(const TWindowSettings& Settings) override;
     // No compositor decorates a dialog drawn into its owner.
     TDialogLook DialogLook(const TNativeWindow* Owner) const override;
@@ -40,20 +29,13 @@ private:
     void Deliver(wl_surface* Surface, const TWindowEvent& Event) override;
     // The window a dialog goes over: its owner if that is one of ours, else the first window.
     TWlWindow* OwnerFor(const TNativeWindow* Owner) const;
-    // Waits once for the compositor, the key repeat or a quit signal, and handles what came;
-    // true if the compositor sent something.
-    bool WaitOnce(int TimeoutMs);
-    // The seat's keyboard, while there is one.
-    TWlKeyboard* SeatKeyboard() const;
-    void Push(TWindowEvent Event);
 
     TWlConnection FConnection;
-    TQuitSignals FQuitSignals;
     // The forms' windows by their surfaces. A dialog is drawn into its owner's surface and has
     // none of its own: input reaches it through FDialog.
-    TWindowMap<wl_surface*, TWlWindow> FWindows;
+    TWlWindows FWindows;
+    TWlEventLoop FLoop{FConnection, FWindows};
     TWindowId FNextId = 1;
-    std::deque<TWindowEvent> FEvents;
     // The dialog up now, which has the keyboard and the pointer over it.
     TWlDialog* FDialog = nullptr;
 };
@@ -78,9 +60,9 @@ public:
                   const TWindowSettings& Settings)
         : TWlDialog(Owner, Id, Settings), FSystem(System), FOuter(System.FDialog) {
         FSystem.FDialog = this;
-        if (const TWlKeyboard* Keyboard = FSystem.SeatKeyboard();
+        if (const TWlKeyboard* Keyboard = FSystem.FConnection.Keyboard();
             Keyboard != nullptr && Keyboard->Focus() == Owner.Surface()) {
-            FSystem.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
+            FSystem.FLoop.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
         }
     }
     ~TDialogHandle() override { FSystem.FDialog = FOuter; }
@@ -100,60 +82,6 @@ TWlWindowSystem::~TWlWindowSystem() {
     if (FConnection.Seat() != nullptr) {
         FConnection.Seat()->SetSink(nullptr);
     }
-}
-
-std::size_t TWlWindowSystem::Take(std::span<TWindowEvent> Batch) {
-    // The compositor drops a client that falls behind reading (its buffer for it is small), so
-    // what has come is read in before every batch, however many are still queued here.
-    for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
-    }
-    const std::size_t Count = std::min(Batch.size(), FEvents.size());
-    std::copy_n(FEvents.begin(), Count, Batch.begin());
-    FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(Count));
-    return Count;
-}
-
-void TWlWindowSystem::Wait() {
-    while (FEvents.empty()) {
-        WaitOnce(-1);
-    }
-}
-
-bool TWlWindowSystem::WaitOnce(int TimeoutMs) {
-    TWlKeyboard* Keyboard = SeatKeyboard();
-    std::array<pollfd, 2> Others{{{FQuitSignals.Fd(), POLLIN, 0},
-                                  {Keyboard != nullptr ? Keyboard->RepeatFd() : -1, POLLIN, 0}}};
-    const bool Read = FConnection.Wait(Others, TimeoutMs);
-    if ((Others[0].revents & POLLIN) != 0) {
-        FQuitSignals.Drain();
-    }
-    if (FQuitSignals.Take()) {
-        Push({.Kind = TWindowEventKind::Quit});
-    }
-    // The keyboard may have gone while the compositor's events were handled.
-    Keyboard = SeatKeyboard();
-    if ((Others[1].revents & POLLIN) != 0 && Keyboard != nullptr) {
-        Keyboard->Repeat();
-    }
-    for (const auto& [Surface, Window] : FWindows) {
-        if (Window->TakeCloseRequest()) {
-            Push({.Kind = TWindowEventKind::Close, .Window = Window->Id()});
-        }
-        if (Window->TakeShown()) {
-            Push({.Kind = TWindowEventKind::Shown, .Window = Window->Id()});
-        }
-        // A frame that came, or a new scale, may let what is drawn go now.
-        Window->Present();
-    }
-    return Read;
-}
-
-TWlKeyboard* TWlWindowSystem::SeatKeyboard() const {
-    return FConnection.Seat() != nullptr ? FConnection.Seat()->Keyboard() : nullptr;
-}
-
-void TWlWindowSystem::Push(TWindowEvent Event) {
-    FEvents.push_back(Event);
 }
 
 std::unique_ptr<TNativeWindow> TWlWindowSystem::CreateWindow(const TWindowSettings& Settings) {
@@ -198,13 +126,13 @@ void TWlWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
                 Routed.X = Routed.Y = -1;
             }
             Routed.Window = FDialog->Id();
-            Push(Routed);
+            FLoop.Push(Routed);
             return;
         }
     }
     if (const TWlWindow* Window = FWindows.Find(Surface)) {
         Routed.Window = Window->Id();
-        Push(Routed);
+        FLoop.Push(Routed);
     }
 }
 

@@ -158,6 +158,10 @@ void TWlConnection::Lost() {
                std::strerror(Error != 0 ? Error : EPIPE));
 }
 
+TWlKeyboard* TWlConnection::Keyboard() const {
+    return FSeat != nullptr ? FSeat->Keyboard() : nullptr;
+}
+
 void TWlConnection::LoadCursor() {
     FCursor->Load();
 }

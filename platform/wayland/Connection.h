@@ -13,6 +13,7 @@ struct xdg_wm_base;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
 class TWlCursor;
+class TWlKeyboard;
 class TWlSeat;
 
 // The connection to the compositor and the globals it offers that we use.
@@ -34,6 +35,8 @@ public:
     wp_viewporter* Viewporter() const { return FViewporter; }
     wp_fractional_scale_manager_v1* FractionalScale() const { return FFractionalScale; }
     TWlSeat* Seat() const { return FSeat.get(); }
+    // The seat's keyboard; null while the seat has none.
+    TWlKeyboard* Keyboard() const;
     const TWlOutputs& Outputs() const { return FOutputs; }
 
     // Sends what is queued; a lost connection is fatal.

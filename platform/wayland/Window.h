@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/WindowMap.h"
 #include "platform/WindowSystem.h"
 #include "platform/wayland/ShmBuffer.h"
 
@@ -113,3 +114,6 @@ private:
     TDirtyRegion FDamage{MaxDamagePerFrame};
     wl_callback* FFrame = nullptr;
 };
+
+// The forms' windows by their surfaces: where the seat's input on a surface goes.
+using TWlWindows = TWindowMap<wl_surface*, TWlWindow>;
