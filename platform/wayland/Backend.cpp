@@ -44,7 +44,11 @@ private:
 class TWlWindowSystem::TWindowHandle : public TWlWindow {
 public:
     TWindowHandle(TWlWindowSystem& System, TWindowId Id, const TWindowSettings& Settings)
-        : TWlWindow(System.FConnection, Id, Settings), FSystem(System) {
+        : TWlWindow(
+              System.FConnection,
+              [&Loop = System.FLoop](const TWindowEvent& Event) { Loop.Push(Event); }, Id,
+              Settings),
+          FSystem(System) {
         FSystem.FWindows.Add(Surface(), *this);
     }
     ~TWindowHandle() override { FSystem.FWindows.Remove(Surface()); }

@@ -57,12 +57,6 @@ bool TWlEventLoop::WaitOnce(int TimeoutMs) {
         Keyboard->Repeat();
     }
     for (const auto& [Surface, Window] : FWindows) {
-        if (Window->TakeCloseRequest()) {
-            Push({.Kind = TWindowEventKind::Close, .Window = Window->Id()});
-        }
-        if (Window->TakeShown()) {
-            Push({.Kind = TWindowEventKind::Shown, .Window = Window->Id()});
-        }
         // A frame that came, or a new scale, may let what is drawn go now.
         Window->Present();
     }

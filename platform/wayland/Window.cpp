@@ -51,8 +51,13 @@ const xdg_toplevel_listener TWlWindow::ToplevelListener = {
             Self->FPendingWidth = Width;
             Self->FPendingHeight = Height;
         },
-    .close = [](void* Data,
-                xdg_toplevel*) { static_cast<TWlWindow*>(Data)->FCloseRequested = true; },
+    // The user asked the window to close, through the compositor's own means (its close
+    // button, its key for it).
+    .close =
+        [](void* Data, xdg_toplevel*) {
+            auto* Self = static_cast<TWlWindow*>(Data);
+            Self->FPost({.Kind = TWindowEventKind::Close, .Window = Self->FId});
+        },
     .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
@@ -71,8 +76,9 @@ const wp_fractional_scale_v1_listener TWlWindow::FractionalScaleListener = {
         },
 };
 
-TWlWindow::TWlWindow(TWlConnection& Connection, TWindowId Id, const TWindowSettings& Settings)
-    : FConnection(Connection), FId(Id), FColor(Settings.Color),
+TWlWindow::TWlWindow(TWlConnection& Connection, std::function<void(const TWindowEvent&)> Post,
+                     TWindowId Id, const TWindowSettings& Settings)
+    : FConnection(Connection), FPost(std::move(Post)), FId(Id), FColor(Settings.Color),
       FFullScreen(Settings.BorderStyle == bsNone && Settings.WindowState == wsMaximized),
       FWidth(std::max(1, Settings.Restored.Width())),
       FHeight(std::max(1, Settings.Restored.Height())) {
@@ -125,14 +131,6 @@ double TWlWindow::ScaleFactor() const {
     return FIntegerScale;
 }
 
-bool TWlWindow::TakeCloseRequest() {
-    return std::exchange(FCloseRequested, false);
-}
-
-bool TWlWindow::TakeShown() {
-    return std::exchange(FShownUnreported, false);
-}
-
 void TWlWindow::Show() {
     // The first commit has no buffer: the compositor answers with the size it gives the window.
     wl_surface_commit(FSurface);
@@ -148,7 +146,7 @@ void TWlWindow::Show() {
     // buffer drawn on while the compositor holds the shown one, and the pointer's arrow.
     BringUpToDate(*FreeBuffer());
     FConnection.LoadCursor();
-    FShownUnreported = true;
+    FPost({.Kind = TWindowEventKind::Shown, .Window = FId});
 }
 
 void TWlWindow::Configure(std::uint32_t Serial) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,8 +27,11 @@ class TWlWindow : public TNativeWindow, private TPaintDevice {
 public:
     static constexpr std::size_t MaxDamagePerFrame = 64;
 
-    // Throws EPlatformError if the compositor will not make the surface.
-    TWlWindow(TWlConnection& Connection, TWindowId Id, const TWindowSettings& Settings);
+    // Post queues the window's own events as the compositor gives them (its close, its first
+    // frame shown), in order with the seat's input. Throws EPlatformError if the compositor will
+    // not make the surface.
+    TWlWindow(TWlConnection& Connection, std::function<void(const TWindowEvent&)> Post,
+              TWindowId Id, const TWindowSettings& Settings);
     ~TWlWindow() override;
 
     TWindowId Id() const override { return FId; }
@@ -45,10 +49,6 @@ public:
     double ScaleFactor() const;
     // The colour it is filled with where nothing is drawn.
     TColor Color() const { return FColor; }
-    // The user asked the window to close (the compositor's close).
-    bool TakeCloseRequest();
-    // True once, after Show has put the first frame on the surface.
-    bool TakeShown();
 
 private:
     static const wl_surface_listener SurfaceListener;
@@ -79,6 +79,7 @@ private:
     void FrameDone();
 
     TWlConnection& FConnection;
+    std::function<void(const TWindowEvent&)> FPost;
     TWindowId FId;
     TColor FColor;
     bool FFullScreen;
@@ -94,8 +95,6 @@ private:
     int FPendingWidth = 0;
     int FPendingHeight = 0;
     bool FConfigured = false;
-    bool FCloseRequested = false;
-    bool FShownUnreported = false;
     // The scale as the compositor prefers it, in 120ths, or the integer scale of the outputs the
     // surface is on.
     std::uint32_t FScale120 = 0;
