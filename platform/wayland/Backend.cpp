@@ -11,7 +11,8 @@
 
 namespace {
 
-// The layer on a Wayland compositor.
+// The window system the layer sees on a Wayland compositor: it makes the windows and routes the
+// seat's input to them.
 class TWlWindowSystem : public TWindowSystem, private TWlInputSink {
 public:
     TWlWindowSystem();
@@ -27,7 +28,8 @@ private:
     class TWindowHandle;
     class TDialogHandle;
     void Deliver(wl_surface* Surface, const TWindowEvent& Event) override;
-    // The window a dialog goes over: its owner if that is one of ours, else the first window.
+    // Returns the window a dialog goes over: its owner if that is one of ours, else the first
+    // window.
     TWlWindow* OwnerFor(const TNativeWindow* Owner) const;
 
     TWlConnection FConnection;
@@ -36,11 +38,11 @@ private:
     TWlWindows FWindows;
     TWlEventLoop FLoop{FConnection, FWindows};
     TWindowId FNextId = 1;
-    // The dialog up now, which has the keyboard and the pointer over it.
+    // The dialog up now: it has the keyboard, and the pointer while the pointer is over it.
     TWlDialog* FDialog = nullptr;
 };
 
-// A window that leaves the backend's list when it goes.
+// A form's window is in the backend's map from its making until it goes.
 class TWlWindowSystem::TWindowHandle : public TWlWindow {
 public:
     TWindowHandle(TWlWindowSystem& System, TWindowId Id, const TWindowSettings& Settings)
@@ -57,7 +59,8 @@ private:
     TWlWindowSystem& FSystem;
 };
 
-// A dialog that is the backend's one while it lives; it has the keyboard where its owner has it.
+// A dialog is the backend's dialog up now while it lives; it has the keyboard where its owner has
+// it.
 class TWlWindowSystem::TDialogHandle : public TWlDialog {
 public:
     TDialogHandle(TWlWindowSystem& System, TWlWindow& Owner, TWindowId Id,
@@ -124,7 +127,8 @@ void TWlWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
         const bool OnOwner = Surface == FDialog->Owner().Surface();
         const bool Inside = OnOwner && FDialog->Contains(Event.X, Event.Y, Routed.X, Routed.Y);
         // A button let go anywhere is the box's, so that a press on its button dragged off it
-        // ends there; let go on no surface (a touch the compositor took back), it clicks nothing.
+        // ends there; a button let go on no surface (a touch the compositor took back) clicks
+        // nothing.
         if (Keyed || Inside || Event.Kind == TWindowEventKind::MouseUp) {
             if (!OnOwner) {
                 Routed.X = Routed.Y = -1;

@@ -25,8 +25,8 @@ const xdg_wm_base_listener ShellListener = {
                std::uint32_t Serial) { xdg_wm_base_pong(Shell, Serial); },
 };
 
-// Where libwayland's own messages go: while connecting, into the reason the connection failed,
-// which is ours to say (or not, where another backend is tried next); to stderr after.
+// libwayland's own messages go, while connecting, into the reason the connection failed, which
+// is ours to say (or not, where another backend is tried next); after that they go to stderr.
 std::string* ConnectionComplaints = nullptr;
 
 void LibraryMessage(const char* Format, va_list Arguments) {
@@ -37,7 +37,7 @@ void LibraryMessage(const char* Format, va_list Arguments) {
     std::array<char, 512> Line{};
     std::vsnprintf(Line.data(), Line.size(), Format, Arguments);
     std::string_view Said = Line.data();
-    // "error: ... environment.\n": the message alone.
+    // The library says "error: ... environment.\n"; the reason is the message alone.
     if (Said.starts_with("error: ")) {
         Said.remove_prefix(7);
     }
@@ -83,7 +83,8 @@ TWlConnection::TWlConnection() {
     }
     FRegistry = wl_display_get_registry(Display());
     wl_registry_add_listener(FRegistry, &RegistryListener, this);
-    // The globals, then what binding them sent: the seat's capabilities, the outputs' scales.
+    // This roundtrip brings the globals, which are bound as they come; the one below brings what
+    // binding them sent: the seat's capabilities and the outputs' scales.
     Roundtrip();
     if (FCompositor == nullptr || FShm == nullptr || FShell == nullptr ||
         FSubcompositor == nullptr) {
@@ -124,7 +125,7 @@ void TWlConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* 
                          std::uint32_t Version) {
     const std::string_view Offered = Interface;
     if (Offered == wl_compositor_interface.name) {
-        // 4 for damage in buffer pixels.
+        // Version 4 is the first with damage in buffer pixels.
         if (Version >= 4) {
             FCompositor =
                 BindGlobal<wl_compositor>(Registry, Name, wl_compositor_interface, Version, 4);
@@ -205,7 +206,7 @@ bool TWlConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
         }
     }
     Flush();
-    // The connection first, then the others, in one poll.
+    // One poll waits on the connection, which comes first, and on the others.
     std::array<pollfd, 4> Fds{};
     const std::size_t Count = std::min(Others.size() + 1, Fds.size());
     Fds[0] = {wl_display_get_fd(Display()), POLLIN, 0};

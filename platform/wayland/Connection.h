@@ -16,7 +16,7 @@ class TWlCursor;
 class TWlKeyboard;
 class TWlSeat;
 
-// The connection to the compositor and the globals it offers that we use.
+// The connection to the compositor holds the globals it offers that we use.
 class TWlConnection {
 public:
     // Connects to the compositor WAYLAND_DISPLAY names; throws EPlatformError with the reason if
@@ -31,7 +31,7 @@ public:
     wl_subcompositor* Subcompositor() const { return FSubcompositor; }
     wl_shm* Shm() const { return FShm; }
     xdg_wm_base* Shell() const { return FShell; }
-    // Null where the compositor does not offer them.
+    // These are null where the compositor does not offer them.
     wp_viewporter* Viewporter() const { return FViewporter; }
     wp_fractional_scale_manager_v1* FractionalScale() const { return FFractionalScale; }
     TWlSeat* Seat() const { return FSeat.get(); }
@@ -42,10 +42,10 @@ public:
     // Sends what is queued; a lost connection is fatal.
     void Flush();
     // Reads and handles what the compositor sent, waiting at most TimeoutMs (-1: no limit) until
-    // it sends something or one of Others becomes ready (their revents say which); true if it
-    // read something.
+    // it sends something or one of Others becomes ready (their revents say which); returns true
+    // if it read something.
     bool Wait(std::span<pollfd> Others, int TimeoutMs);
-    // Handles what was already read, without waiting; how many events that was.
+    // Handles what was already read, without waiting, and returns how many events that was.
     int DispatchPending();
     // Waits until the compositor handled everything sent so far.
     void Roundtrip();
@@ -61,7 +61,8 @@ private:
     struct TDisconnect {
         void operator()(wl_display* Display) const { wl_display_disconnect(Display); }
     };
-    // First, so that everything bound through it goes before it.
+    // The display comes first so that it is destroyed last: everything bound through it must go
+    // before it.
     std::unique_ptr<wl_display, TDisconnect> FDisplay;
     wl_registry* FRegistry = nullptr;
     wl_compositor* FCompositor = nullptr;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<TWlCursor> FCursor;
     std::unique_ptr<TWlSeat> FSeat;
     TWlOutputs FOutputs;
-    // Said once: what is torn down on the way out sends nothing more.
+    // Once the connection is lost, the loss is reported once, and what is torn down on the way
+    // out sends nothing more.
     bool FLost = false;
 };

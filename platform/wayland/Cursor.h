@@ -15,7 +15,8 @@ public:
     TWlCursor(const TWlCursor&) = delete;
     TWlCursor& operator=(const TWlCursor&) = delete;
 
-    // Reads the theme, unless it was read: all its cursors, some 20 ms with a full theme.
+    // Reads the theme unless it was read already; the library reads all its cursors, which takes
+    // some 20 ms with a full theme.
     void Load();
     // Shows the arrow for the pointer's entry with Serial.
     void Show(wl_pointer* Pointer, std::uint32_t Serial);

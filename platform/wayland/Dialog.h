@@ -4,7 +4,7 @@
 
 class TWlWindow;
 
-// A dialog on Wayland: a rectangle of its owner's own surface, centred on it, drawn into the
+// A dialog on Wayland is a rectangle of its owner's own surface, centred on it, drawn into the
 // owner's buffer and shown with its frames. Every compositor shows it wherever it shows the
 // owner (a subsurface or a second toplevel some leave behind a full-screen window), and no
 // compositor decorates it, so the dialog draws its own title bar. When it goes, its area is
@@ -23,12 +23,12 @@ public:
     void Present() override;
 
     TWlWindow& Owner() const { return FOwner; }
-    // Where a point of the owner's surface, in logical pixels, lies on the dialog, in its device
-    // pixels; false if it lies beside it.
+    // Says where a point of the owner's surface, in logical pixels, lies on the dialog, in its
+    // device pixels; returns false if it lies beside it.
     bool Contains(int X, int Y, int& DialogX, int& DialogY) const;
 
 private:
-    // TPaintDevice, in device pixels.
+    // These draw for TPaintDevice, in device pixels.
     TRect Bounds() const override { return {0, 0, FArea.Width(), FArea.Height()}; }
     double Scale() const override;
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
@@ -36,6 +36,6 @@ private:
 
     TWlWindow& FOwner;
     TWindowId FId;
-    // Where it lies on the owner's buffer, in device pixels.
+    // The dialog lies here on the owner's buffer, in device pixels.
     TRect FArea;
 };

@@ -10,8 +10,9 @@
 
 namespace {
 
-// Reads of the connection before a batch at most (each takes up to the 4 KiB the library reads
-// at once): bounded, and far more than a batch uses.
+// Take reads the connection at most this many times before it hands out a batch. Each read
+// takes up to the 4 KiB the library reads at once, so the bound lies far above what a batch
+// uses; it only keeps a flood from holding the loop.
 constexpr int MaxReadsPerBatch = 64;
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include "platform/WindowEvent.h"
 
-// Where the seat's input goes: Surface is the one the pointer or the keyboard focus is on. The
-// event's Window is filled in by the sink, which knows which window a surface belongs to.
+// The seat's input goes to a sink: Surface is the one the pointer or the keyboard focus is on.
+// The sink fills in the event's Window, as it knows which window a surface belongs to.
 class TWlInputSink {
 public:
     virtual ~TWlInputSink() = default;

@@ -35,7 +35,8 @@ void TWlKeyRepeat::Arm(std::int64_t FirstMs, std::int64_t IntervalMs) {
         return timespec{static_cast<time_t>(Ms / 1000), static_cast<long>(Ms % 1000 * 1000000)};
     };
     itimerspec Spec{ToTimespec(IntervalMs), ToTimespec(FirstMs)};
-    // A zero first expiry disarms; the first repeat of a delay of 0 is due at once.
+    // A zero first expiry would disarm the timer, yet the first repeat of a delay of 0 is due at
+    // once.
     if (FirstMs == 0 && IntervalMs != 0) {
         Spec.it_value.tv_nsec = 1;
     }

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Repeats handed out for one wakeup at most; a stalled program does not replay a long hold.
+// Repeat hands out at most this many repeats for one wakeup, so that a stalled program does not
+// replay a long hold.
 constexpr std::uint32_t MaxRepeatsAtOnce = 8;
 
 // Wayland numbers keys by evdev code; XKB by that plus 8.

@@ -9,8 +9,8 @@
 #include "platform/wayland/InputSink.h"
 #include "platform/wayland/KeyRepeat.h"
 
-// The seat's keyboard, read through the compositor's keymap: KeyDown and KeyUp with the same
-// virtual-key codes as on X11, repeats as the compositor's repeat_info asks.
+// The seat's keyboard is read through the compositor's keymap: it gives KeyDown and KeyUp with
+// the same virtual-key codes as on X11, and repeats keys as the compositor's repeat_info asks.
 class TWlKeyboard {
 public:
     // Throws EPlatformError if xkbcommon cannot start.
@@ -21,7 +21,7 @@ public:
 
     void SetSink(TWlInputSink* Sink) { FSink = Sink; }
     TShiftState Modifiers() const;
-    // The repeat timer to wait on, and what to do once it fired.
+    // RepeatFd is the repeat timer to wait on; Repeat delivers the repeats due once it fired.
     int RepeatFd() const { return FRepeat.Fd(); }
     void Repeat();
     // The surface that has the keyboard; null where none of ours has it.

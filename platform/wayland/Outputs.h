@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-// The compositor's outputs and the scale each asks clients to draw at.
+// The compositor's outputs are kept here with the scale each asks clients to draw at.
 class TWlOutputs {
 public:
     TWlOutputs() = default;
@@ -15,10 +15,10 @@ public:
     ~TWlOutputs();
 
     void Add(wl_registry* Registry, std::uint32_t Name, std::uint32_t Version);
-    // The global Name went away; false if it was not an output.
+    // Forgets the output whose global Name went away; returns false if it was not an output.
     bool Remove(std::uint32_t Name);
 
-    // The integer scale of Output, 1 if it is unknown.
+    // Returns the integer scale of Output, or 1 if it is unknown.
     int ScaleOf(const wl_output* Output) const;
 
 private:

@@ -12,8 +12,8 @@
 class TWlCursor;
 class TWlKeyboard;
 
-// The seat's pointer: every motion is one MouseMove, each press of a button we know one
-// MouseDown, in the compositor's order and grouped as its frames group them.
+// The seat's pointer gives the layer one MouseMove for every motion and one MouseDown for each
+// press of a button we know, in the compositor's order and grouped as its frames group them.
 class TWlPointer {
 public:
     // Cursor (may be null) is shown over our surfaces.
@@ -39,11 +39,11 @@ private:
     wl_surface* FSurface = nullptr;
     int FX = 0;
     int FY = 0;
-    // Buttons held, as bits by TMouseButton.
+    // The buttons held, one bit for each TMouseButton.
     unsigned FButtons = 0;
     // Wayland reports single presses only.
     TDoubleClicks FDoubleClicks;
-    // Events of the frame being received; delivered at its end.
+    // The events of the frame being received wait here until its end.
     bool FFramed = false;
     std::vector<std::pair<wl_surface*, TWindowEvent>> FFrame;
 };

@@ -40,8 +40,8 @@ void TWlSeat::Capabilities(std::uint32_t Capabilities) {
     const bool HasKeyboard = (Capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     const bool HasPointer = (Capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     const bool HasTouch = (Capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0;
-    // The pointer and the touch screen read the keyboard's modifiers: they go first and come
-    // last.
+    // The pointer and the touch screen hold the keyboard to read its modifiers, so they go
+    // before it goes and come after it came.
     if (!HasPointer || !HasKeyboard) {
         FPointer.reset();
     }

@@ -8,7 +8,7 @@
 #include "platform/wayland/Pointer.h"
 #include "platform/wayland/Touch.h"
 
-// The user's input devices, as the compositor gives them.
+// The seat holds the user's input devices as the compositor gives them.
 class TWlSeat {
 public:
     explicit TWlSeat(wl_seat* Handle);
@@ -17,7 +17,8 @@ public:
     TWlSeat& operator=(const TWlSeat&) = delete;
 
     void SetSink(TWlInputSink* Sink);
-    // The arrow shown over our surfaces (null: none); set before the first entry.
+    // Sets the arrow shown over our surfaces (null: none); it must be set before the pointer
+    // first enters one.
     void SetCursor(TWlCursor* Cursor) { FCursor = Cursor; }
     // Null while the seat has none.
     TWlPointer* Pointer() const { return FPointer.get(); }

@@ -6,8 +6,8 @@
 
 class TWlKeyboard;
 
-// The seat's touch screen, taken as a mouse (TWlTouchMouse): a compositor leaves touch to a client
-// that asks for it, and some turn it into nothing for one that does not.
+// The seat's touch screen is taken as a mouse (TWlTouchMouse): a compositor leaves touch to a
+// client that asks for it, and some compositors turn it into nothing for a client that does not.
 class TWlTouch {
 public:
     TWlTouch(wl_touch* Handle, const TWlKeyboard* Keyboard);

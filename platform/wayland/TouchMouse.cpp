@@ -10,7 +10,7 @@ void TWlTouchMouse::Down(wl_surface* Surface, TEventTime Time, std::int32_t Fing
     FX = X;
     FY = Y;
     Queue(TWindowEventKind::MouseMove, Time, Modifiers);
-    // As the pointer's press, it carries the state from before it.
+    // Like the pointer's press, the press carries the state from before it.
     Queue(TWindowEventKind::MouseDown, Time, Modifiers, FDoubleClicks.Press(mbLeft, Time, FX, FY));
 }
 

@@ -13,11 +13,11 @@
 
 namespace {
 
-// Buffers a window has: one shown, one drawn on. A third would spare a wait for the compositor
+// A window has two buffers: one shown, one drawn on. A third would spare a wait for the compositor
 // to let go of the one shown before, but making it in the middle of fast movement stops the
 // reading for longer (8 MiB to fault in and copy at 1920x1080) than that wait ever lasts.
 constexpr std::size_t MaxBuffers = 2;
-// How long the compositor may take to answer the first configure.
+// The compositor may take this long to answer the first configure.
 constexpr int ConfigureTimeoutMs = 5000;
 
 constexpr std::uint32_t ScaleDenominator = 120;
@@ -97,8 +97,8 @@ TWlWindow::TWlWindow(TWlConnection& Connection, std::function<void(const TWindow
     xdg_toplevel_set_title(FToplevel, Settings.Title.c_str());
     xdg_toplevel_set_app_id(FToplevel, "pimzel");
     if (FFullScreen) {
-        // No output named: the compositor puts it where the user is (the output with the
-        // pointer or the focus, as it decides).
+        // We name no output, so the compositor puts the window where the user is (the output
+        // with the pointer or the focus, as it decides).
         xdg_toplevel_set_fullscreen(FToplevel, nullptr);
     } else if (Settings.WindowState == wsMaximized) {
         xdg_toplevel_set_maximized(FToplevel);
@@ -142,8 +142,8 @@ void TWlWindow::Show() {
     }
     Present();
     FConnection.Flush();
-    // With the first frame on its way, what the first movement would otherwise stop for: the
-    // buffer drawn on while the compositor holds the shown one, and the pointer's arrow.
+    // With the first frame on its way, we make what the first movement would otherwise stop
+    // for: the buffer drawn on while the compositor holds the shown one, and the pointer's arrow.
     BringUpToDate(*FreeBuffer());
     FConnection.LoadCursor();
     FPost({.Kind = TWindowEventKind::Shown, .Window = FId});
@@ -151,7 +151,7 @@ void TWlWindow::Show() {
 
 void TWlWindow::Configure(std::uint32_t Serial) {
     xdg_surface_ack_configure(FShellSurface, Serial);
-    // No size: ours to choose; we keep the one we have.
+    // A configure without a size leaves the size to us; we keep the one we have.
     if (FPendingWidth > 0 && FPendingHeight > 0) {
         FWidth = FPendingWidth;
         FHeight = FPendingHeight;
@@ -208,7 +208,7 @@ TWlShmBuffer& TWlWindow::Drawable() {
             BringUpToDate(*Free);
             FDrawing = Free;
         } else {
-            // Both are the compositor's: it lets go of the one shown before once it has taken
+            // The compositor holds both: it lets go of the one shown before once it has taken
             // the next. What it sends meanwhile is read and queued.
             FConnection.Wait({}, -1);
         }

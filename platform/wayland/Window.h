@@ -20,7 +20,7 @@ struct wp_viewport;
 struct wp_fractional_scale_v1;
 class TWlConnection;
 
-// A form's window: an xdg_toplevel whose contents we draw into wl_shm buffers at the output's
+// A form's window is an xdg_toplevel whose contents we draw into wl_shm buffers at the output's
 // scale. The compositor keeps what was shown, so only what was drawn since is sent, as damage,
 // at most once a frame.
 class TWlWindow : public TNativeWindow, private TPaintDevice {
@@ -57,7 +57,7 @@ private:
     static const wl_callback_listener FrameListener;
     static const struct wp_fractional_scale_v1_listener FractionalScaleListener;
 
-    // TPaintDevice, in buffer pixels.
+    // These draw for TPaintDevice, in buffer pixels.
     TRect Bounds() const override;
     double Scale() const override { return ScaleFactor(); }
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
@@ -68,10 +68,11 @@ private:
     // Makes the buffers fit the size and scale, starting afresh in the window's colour if either
     // changed.
     void FitBuffers();
-    // The buffer to draw on now: the one shown if the compositor let go of it, else another
-    // brought up to date.
+    // Returns the buffer to draw on now: the one shown if the compositor let go of it, else
+    // another brought up to date.
     TWlShmBuffer& Drawable();
-    // A buffer the compositor does not hold, a new one while there may be more; else null.
+    // Returns a buffer the compositor does not hold, making a new one while there may be more;
+    // returns null where there is none.
     TWlShmBuffer* FreeBuffer();
     // Copies into Buffer what was shown from the others since it was last drawn on.
     void BringUpToDate(TWlShmBuffer& Buffer);
@@ -89,7 +90,7 @@ private:
     wp_viewport* FViewport = nullptr;
     wp_fractional_scale_v1* FFractionalScale = nullptr;
 
-    // The logical size: as configured, else the settings'.
+    // The logical size is the one the compositor configured, else the settings'.
     int FWidth;
     int FHeight;
     int FPendingWidth = 0;
@@ -101,7 +102,8 @@ private:
     std::vector<wl_output*> FEnteredOutputs;
     int FIntegerScale = 1;
 
-    // Buffers of the current device size; the one shown last, the one being drawn on.
+    // The buffers all have the current device size; FShown is the one shown last, FDrawing the
+    // one being drawn on.
     std::vector<std::unique_ptr<TWlShmBuffer>> FBuffers;
     TWlShmBuffer* FShown = nullptr;
     TWlShmBuffer* FDrawing = nullptr;
