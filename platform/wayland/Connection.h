@@ -28,7 +28,6 @@ public:
 
     wl_display* Display() const { return FDisplay.get(); }
     wl_compositor* Compositor() const { return FCompositor; }
-    wl_subcompositor* Subcompositor() const { return FSubcompositor; }
     wl_shm* Shm() const { return FShm; }
     xdg_wm_base* Shell() const { return FShell; }
     // These are null where the compositor does not offer them.

@@ -23,8 +23,6 @@ public:
     TWlPointer& operator=(const TWlPointer&) = delete;
 
     void SetSink(TWlInputSink* Sink) { FSink = Sink; }
-    // Where the pointer is, in the surface it is on (null if none).
-    wl_surface* Surface() const { return FSurface; }
 
 private:
     static const wl_pointer_listener Listener;

@@ -20,8 +20,7 @@ public:
     // Sets the arrow shown over our surfaces (null: none); it must be set before the pointer
     // first enters one.
     void SetCursor(TWlCursor* Cursor) { FCursor = Cursor; }
-    // Null while the seat has none.
-    TWlPointer* Pointer() const { return FPointer.get(); }
+    // The keyboard is null while the seat has none.
     TWlKeyboard* Keyboard() const { return FKeyboard.get(); }
 
 private:

@@ -43,9 +43,6 @@ public:
     void Present() override;
 
     wl_surface* Surface() const { return FSurface; }
-    // The size in logical pixels, as the compositor configured it.
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
     double ScaleFactor() const;
     // The colour it is filled with where nothing is drawn.
     TColor Color() const { return FColor; }
