@@ -12,7 +12,7 @@ namespace {
 wl_surface* const Window = reinterpret_cast<wl_surface*>(0x1000);
 
 // What reaches the backend, one line an event.
-class TRecordingSink : public TInputSink {
+class TRecordingSink : public TWlInputSink {
 public:
     std::vector<std::string> Lines;
 
@@ -65,7 +65,7 @@ void PrintTo(const TCase& Case, std::ostream* Out) {
     *Out << Case.Name;
 }
 
-void Script(TTouchMouse& Touch, const std::vector<TStep>& Steps, TShiftState Modifiers = {}) {
+void Script(TWlTouchMouse& Touch, const std::vector<TStep>& Steps, TShiftState Modifiers = {}) {
     for (const TStep& Step : Steps) {
         switch (Step.Kind) {
         case TTouchStep::Down:
@@ -93,7 +93,7 @@ class TouchMouse : public testing::TestWithParam<TCase> {};
 
 TEST_P(TouchMouse, TheFirstFingerIsTheMouseWithItsLeftButton) {
     TRecordingSink Sink;
-    TTouchMouse Touch;
+    TWlTouchMouse Touch;
     Touch.SetSink(&Sink);
     Script(Touch, GetParam().Steps);
     EXPECT_EQ(Sink.Lines, GetParam().Delivered);
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TouchMouseWith, TheKeyboardsModifiersGoWithEveryEvent) {
     TRecordingSink Sink;
-    TTouchMouse Touch;
+    TWlTouchMouse Touch;
     Touch.SetSink(&Sink);
     Script(Touch, {{Down, 1, 3, 4}, {Motion, 1, 5, 6}, {Frame}}, {ssShift});
     EXPECT_EQ(Sink.Lines, (std::vector<std::string>{"move 3,4 +shift", "press left 3,4 +shift",
@@ -167,7 +167,7 @@ TEST(TouchMouseWith, TheKeyboardsModifiersGoWithEveryEvent) {
 
 TEST(TouchMouseWith, NoSinkDropsTheEventsAndKeepsTheFinger) {
     TRecordingSink Sink;
-    TTouchMouse Touch;
+    TWlTouchMouse Touch;
     Script(Touch, {{Down, 1, 3, 4}, {Frame}});
     Touch.SetSink(&Sink);
     Script(Touch, {{Down, 2, 8, 8}, {Motion, 1, 5, 6}, {Up, 1}});

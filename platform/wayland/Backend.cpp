@@ -1,34 +1,25 @@
 #include "platform/wayland/Backend.h"
 
-#include <algorithm>
-#include <array>
-#include <deque>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "platform/PlatformError.h"
-#include "platform/QuitSignals.h"
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/Dialog.h"
+#include "platform/wayland/EventLoop.h"
 #include "platform/wayland/InputSink.h"
+#include "platform/wayland/Keyboard.h"
 #include "platform/wayland/Seat.h"
 #include "platform/wayland/Window.h"
 
 namespace {
 
-// Reads of the connection before a batch at most (each takes up to the 4 KiB the library reads
-// at once): bounded, and far more than a batch uses.
-constexpr int MaxReadsPerBatch = 64;
-
-// The layer on a Wayland compositor.
-class TWaylandWindowSystem : public TWindowSystem, private TInputSink {
+// The window system the layer sees on a Wayland compositor: it makes the windows and routes the
+// seat's input to them.
+class TWlWindowSystem : public TWindowSystem, private TWlInputSink {
 public:
-    TWaylandWindowSystem();
-    ~TWaylandWindowSystem() override;
+    TWlWindowSystem();
+    ~TWlWindowSystem() override;
 
-    std::size_t Take(std::span<TWindowEvent> Batch) override;
-    void Wait() override;
+    std::size_t Take(std::span<TWindowEvent> Batch) override { return FLoop.Take(Batch); }
+    void Wait() override { FLoop.Wait(); }
     std::unique_ptr<TNativeWindow> CreateWindow(const TWindowSettings& Settings) override;
     // No compositor decorates a dialog drawn into its owner.
     TDialogLook DialogLook(const TNativeWindow* Owner) const override;
@@ -37,125 +28,72 @@ private:
     class TWindowHandle;
     class TDialogHandle;
     void Deliver(wl_surface* Surface, const TWindowEvent& Event) override;
-    // The window a dialog goes over: its owner if that is one of ours, else the first window.
-    TWaylandWindow* OwnerFor(const TNativeWindow* Owner) const;
-    // Waits once for the compositor, the key repeat or a quit signal, and handles what came;
-    // true if the compositor sent something.
-    bool WaitOnce(int TimeoutMs);
-    // The seat's keyboard, while there is one.
-    TKeyboard* SeatKeyboard() const;
-    void Push(TWindowEvent Event);
+    // Returns the window a dialog goes over: its owner if that is one of ours, else the first
+    // window.
+    TWlWindow* OwnerFor(const TNativeWindow* Owner) const;
 
-    TConnection FConnection;
-    TQuitSignals FQuitSignals;
-    std::vector<TWaylandWindow*> FWindows;
+    TWlConnection FConnection;
+    // The forms' windows by their surfaces. A dialog is drawn into its owner's surface and has
+    // none of its own: input reaches it through FDialog.
+    TWlWindows FWindows;
+    TWlEventLoop FLoop{FConnection, FWindows};
     TWindowId FNextId = 1;
-    std::deque<TWindowEvent> FEvents;
-    // The dialog up now, which has the keyboard and the pointer over it.
-    TWaylandDialog* FDialog = nullptr;
+    // The dialog up now: it has the keyboard, and the pointer while the pointer is over it.
+    TWlDialog* FDialog = nullptr;
 };
 
-// A window that leaves the backend's list when it goes.
-class TWaylandWindowSystem::TWindowHandle : public TWaylandWindow {
+// A form's window is in the backend's map from its making until it goes.
+class TWlWindowSystem::TWindowHandle : public TWlWindow {
 public:
-    TWindowHandle(TWaylandWindowSystem& System, TWindowId Id, const TWindowSettings& Settings)
-        : TWaylandWindow(System.FConnection, Id, Settings), FSystem(System) {
-        FSystem.FWindows.push_back(this);
+    TWindowHandle(TWlWindowSystem& System, TWindowId Id, const TWindowSettings& Settings)
+        : TWlWindow(
+              System.FConnection,
+              [&Loop = System.FLoop](const TWindowEvent& Event) { Loop.Push(Event); }, Id,
+              Settings),
+          FSystem(System) {
+        FSystem.FWindows.Add(Surface(), *this);
     }
-    ~TWindowHandle() override { std::erase(FSystem.FWindows, this); }
+    ~TWindowHandle() override { FSystem.FWindows.Remove(Surface()); }
 
 private:
-    TWaylandWindowSystem& FSystem;
+    TWlWindowSystem& FSystem;
 };
 
-// A dialog that is the backend's one while it lives; it has the keyboard where its owner has it.
-class TWaylandWindowSystem::TDialogHandle : public TWaylandDialog {
+// A dialog is the backend's dialog up now while it lives; it has the keyboard where its owner has
+// it.
+class TWlWindowSystem::TDialogHandle : public TWlDialog {
 public:
-    TDialogHandle(TWaylandWindowSystem& System, TWaylandWindow& Owner, TWindowId Id,
+    TDialogHandle(TWlWindowSystem& System, TWlWindow& Owner, TWindowId Id,
                   const TWindowSettings& Settings)
-        : TWaylandDialog(Owner, Id, Settings), FSystem(System), FOuter(System.FDialog) {
+        : TWlDialog(Owner, Id, Settings), FSystem(System), FOuter(System.FDialog) {
         FSystem.FDialog = this;
-        if (const TKeyboard* Keyboard = FSystem.SeatKeyboard();
+        if (const TWlKeyboard* Keyboard = FSystem.FConnection.Keyboard();
             Keyboard != nullptr && Keyboard->Focus() == Owner.Surface()) {
-            FSystem.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
+            FSystem.FLoop.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
         }
     }
     ~TDialogHandle() override { FSystem.FDialog = FOuter; }
 
 private:
-    TWaylandWindowSystem& FSystem;
-    TWaylandDialog* FOuter;
+    TWlWindowSystem& FSystem;
+    TWlDialog* FOuter;
 };
 
-TWaylandWindowSystem::TWaylandWindowSystem() {
+TWlWindowSystem::TWlWindowSystem() {
     if (FConnection.Seat() != nullptr) {
         FConnection.Seat()->SetSink(this);
     }
 }
 
-TWaylandWindowSystem::~TWaylandWindowSystem() {
+TWlWindowSystem::~TWlWindowSystem() {
     if (FConnection.Seat() != nullptr) {
         FConnection.Seat()->SetSink(nullptr);
     }
 }
 
-std::size_t TWaylandWindowSystem::Take(std::span<TWindowEvent> Batch) {
-    // The compositor drops a client that falls behind reading (its buffer for it is small), so
-    // what has come is read in before every batch, however many are still queued here.
-    for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
-    }
-    const std::size_t Count = std::min(Batch.size(), FEvents.size());
-    std::copy_n(FEvents.begin(), Count, Batch.begin());
-    FEvents.erase(FEvents.begin(), FEvents.begin() + static_cast<std::ptrdiff_t>(Count));
-    return Count;
-}
-
-void TWaylandWindowSystem::Wait() {
-    while (FEvents.empty()) {
-        WaitOnce(-1);
-    }
-}
-
-bool TWaylandWindowSystem::WaitOnce(int TimeoutMs) {
-    TKeyboard* Keyboard = SeatKeyboard();
-    std::array<pollfd, 2> Others{{{FQuitSignals.Fd(), POLLIN, 0},
-                                  {Keyboard != nullptr ? Keyboard->RepeatFd() : -1, POLLIN, 0}}};
-    const bool Read = FConnection.Wait(Others, TimeoutMs);
-    if ((Others[0].revents & POLLIN) != 0) {
-        FQuitSignals.Drain();
-    }
-    if (FQuitSignals.Take()) {
-        Push({.Kind = TWindowEventKind::Quit});
-    }
-    // The keyboard may have gone while the compositor's events were handled.
-    Keyboard = SeatKeyboard();
-    if ((Others[1].revents & POLLIN) != 0 && Keyboard != nullptr) {
-        Keyboard->Repeat();
-    }
-    for (TWaylandWindow* Window : FWindows) {
-        if (Window->TakeCloseRequest()) {
-            Push({.Kind = TWindowEventKind::Close, .Window = Window->Id()});
-        }
-        if (Window->TakeShown()) {
-            Push({.Kind = TWindowEventKind::Shown, .Window = Window->Id()});
-        }
-        // A frame that came, or a new scale, may let what is drawn go now.
-        Window->Present();
-    }
-    return Read;
-}
-
-TKeyboard* TWaylandWindowSystem::SeatKeyboard() const {
-    return FConnection.Seat() != nullptr ? FConnection.Seat()->Keyboard() : nullptr;
-}
-
-void TWaylandWindowSystem::Push(TWindowEvent Event) {
-    FEvents.push_back(Event);
-}
-
-std::unique_ptr<TNativeWindow> TWaylandWindowSystem::CreateWindow(const TWindowSettings& Settings) {
+std::unique_ptr<TNativeWindow> TWlWindowSystem::CreateWindow(const TWindowSettings& Settings) {
     if (Settings.Kind == wkDialog) {
-        TWaylandWindow* Owner = OwnerFor(Settings.Owner);
+        TWlWindow* Owner = OwnerFor(Settings.Owner);
         if (Owner == nullptr) {
             throw EPlatformError("no window to show a dialog on");
         }
@@ -164,22 +102,23 @@ std::unique_ptr<TNativeWindow> TWaylandWindowSystem::CreateWindow(const TWindowS
     return std::make_unique<TWindowHandle>(*this, FNextId++, Settings);
 }
 
-TWaylandWindow* TWaylandWindowSystem::OwnerFor(const TNativeWindow* Owner) const {
-    for (TWaylandWindow* Window : FWindows) {
-        if (Window == Owner) {
-            return Window;
+TWlWindow* TWlWindowSystem::OwnerFor(const TNativeWindow* Owner) const {
+    // The layer names a window it has from this backend, a form's or a dialog's, or none.
+    if (const auto* Window = dynamic_cast<const TWlWindow*>(Owner)) {
+        if (TWlWindow* Mapped = FWindows.Find(Window->Surface()); Mapped == Window) {
+            return Mapped;
         }
     }
-    return FWindows.empty() ? nullptr : FWindows.front();
+    return FWindows.Empty() ? nullptr : FWindows.begin()->second;
 }
 
-TDialogLook TWaylandWindowSystem::DialogLook(const TNativeWindow* Owner) const {
-    const TWaylandWindow* Window = OwnerFor(Owner);
+TDialogLook TWlWindowSystem::DialogLook(const TNativeWindow* Owner) const {
+    const TWlWindow* Window = OwnerFor(Owner);
     return {false, Window != nullptr ? Window->ScaleFactor() : 1.0};
 }
 
 // While a dialog is up it has the keyboard, and the pointer where it is over it.
-void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
+void TWlWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
     TWindowEvent Routed = Event;
     const bool Keyed =
         Event.Kind == TWindowEventKind::KeyDown || Event.Kind == TWindowEventKind::KeyUp ||
@@ -188,29 +127,27 @@ void TWaylandWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Even
         const bool OnOwner = Surface == FDialog->Owner().Surface();
         const bool Inside = OnOwner && FDialog->Contains(Event.X, Event.Y, Routed.X, Routed.Y);
         // A button let go anywhere is the box's, so that a press on its button dragged off it
-        // ends there; let go on no surface (a touch the compositor took back), it clicks nothing.
+        // ends there; a button let go on no surface (a touch the compositor took back) clicks
+        // nothing.
         if (Keyed || Inside || Event.Kind == TWindowEventKind::MouseUp) {
             if (!OnOwner) {
                 Routed.X = Routed.Y = -1;
             }
             Routed.Window = FDialog->Id();
-            Push(Routed);
+            FLoop.Push(Routed);
             return;
         }
     }
-    for (TWaylandWindow* Window : FWindows) {
-        if (Window->Surface() == Surface) {
-            Routed.Window = Window->Id();
-            Push(Routed);
-            return;
-        }
+    if (const TWlWindow* Window = FWindows.Find(Surface)) {
+        Routed.Window = Window->Id();
+        FLoop.Push(Routed);
     }
 }
 
 } // namespace
 
 std::unique_ptr<TWindowSystem> OpenWaylandWindowSystem() {
-    return std::make_unique<TWaylandWindowSystem>();
+    return std::make_unique<TWlWindowSystem>();
 }
 
 TWindowSystem* PimzelOpenWaylandWindowSystemV1() {

@@ -4,12 +4,13 @@
 
 #include "platform/WindowSystem.h"
 
-// The Wayland backend on the compositor WAYLAND_DISPLAY names; throws EPlatformError where there
-// is none or it lacks what a window needs.
+// Opens the Wayland backend on the compositor that WAYLAND_DISPLAY names; throws EPlatformError
+// where there is none or where it lacks what a window needs.
 std::unique_ptr<TWindowSystem> OpenWaylandWindowSystem();
 
-// The backend's module and its one entry point, by this name (the number is the interface's
-// version): OpenWaylandWindowSystem for a program that does not link this backend.
+// A program that does not link this backend opens its module by this name and calls its one
+// entry point, which does what OpenWaylandWindowSystem does, by this symbol; the number in the
+// symbol is the version of the interface.
 inline constexpr const char* WaylandModuleName = "pimzel-wayland.so";
 inline constexpr const char* OpenWaylandWindowSystemSymbol = "PimzelOpenWaylandWindowSystemV1";
 extern "C" TWindowSystem* PimzelOpenWaylandWindowSystemV1();

@@ -25,8 +25,8 @@ const xdg_wm_base_listener ShellListener = {
                std::uint32_t Serial) { xdg_wm_base_pong(Shell, Serial); },
 };
 
-// Where libwayland's own messages go: while connecting, into the reason the connection failed,
-// which is ours to say (or not, where another backend is tried next); to stderr after.
+// libwayland's own messages go, while connecting, into the reason the connection failed, which
+// is ours to say (or not, where another backend is tried next); after that they go to stderr.
 std::string* ConnectionComplaints = nullptr;
 
 void LibraryMessage(const char* Format, va_list Arguments) {
@@ -37,7 +37,7 @@ void LibraryMessage(const char* Format, va_list Arguments) {
     std::array<char, 512> Line{};
     std::vsnprintf(Line.data(), Line.size(), Format, Arguments);
     std::string_view Said = Line.data();
-    // "error: ... environment.\n": the message alone.
+    // The library says "error: ... environment.\n"; the reason is the message alone.
     if (Said.starts_with("error: ")) {
         Said.remove_prefix(7);
     }
@@ -58,19 +58,19 @@ Proxy* BindGlobal(wl_registry* Registry, std::uint32_t Name, const wl_interface&
 
 } // namespace
 
-const wl_registry_listener TConnection::RegistryListener = {
+const wl_registry_listener TWlConnection::RegistryListener = {
     .global =
         [](void* Data, wl_registry* Registry, std::uint32_t Name, const char* Interface,
            std::uint32_t Version) {
-            static_cast<TConnection*>(Data)->Bind(Registry, Name, Interface, Version);
+            static_cast<TWlConnection*>(Data)->Bind(Registry, Name, Interface, Version);
         },
     .global_remove =
         [](void* Data, wl_registry*, std::uint32_t Name) {
-            static_cast<TConnection*>(Data)->FOutputs.Remove(Name);
+            static_cast<TWlConnection*>(Data)->FOutputs.Remove(Name);
         },
 };
 
-TConnection::TConnection() {
+TWlConnection::TWlConnection() {
     std::string Complaint;
     ConnectionComplaints = &Complaint;
     wl_log_set_handler_client(LibraryMessage);
@@ -83,20 +83,21 @@ TConnection::TConnection() {
     }
     FRegistry = wl_display_get_registry(Display());
     wl_registry_add_listener(FRegistry, &RegistryListener, this);
-    // The globals, then what binding them sent: the seat's capabilities, the outputs' scales.
+    // This roundtrip brings the globals, which are bound as they come; the one below brings what
+    // binding them sent: the seat's capabilities and the outputs' scales.
     Roundtrip();
     if (FCompositor == nullptr || FShm == nullptr || FShell == nullptr ||
         FSubcompositor == nullptr) {
         throw EPlatformError("the Wayland compositor offers no desktop windows (xdg-shell)");
     }
-    FCursor = std::make_unique<TCursor>(FCompositor, FShm);
+    FCursor = std::make_unique<TWlCursor>(FCompositor, FShm);
     if (FSeat != nullptr) {
         FSeat->SetCursor(FCursor.get());
     }
     Roundtrip();
 }
 
-TConnection::~TConnection() {
+TWlConnection::~TWlConnection() {
     FSeat.reset();
     FCursor.reset();
     if (FFractionalScale != nullptr) {
@@ -120,11 +121,11 @@ TConnection::~TConnection() {
     wl_registry_destroy(FRegistry);
 }
 
-void TConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
-                       std::uint32_t Version) {
+void TWlConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
+                         std::uint32_t Version) {
     const std::string_view Offered = Interface;
     if (Offered == wl_compositor_interface.name) {
-        // 4 for damage in buffer pixels.
+        // Version 4 is the first with damage in buffer pixels.
         if (Version >= 4) {
             FCompositor =
                 BindGlobal<wl_compositor>(Registry, Name, wl_compositor_interface, Version, 4);
@@ -144,25 +145,29 @@ void TConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* In
         FFractionalScale = BindGlobal<wp_fractional_scale_manager_v1>(
             Registry, Name, wp_fractional_scale_manager_v1_interface, Version, 1);
     } else if (Offered == wl_seat_interface.name && FSeat == nullptr) {
-        FSeat = std::make_unique<TSeat>(
+        FSeat = std::make_unique<TWlSeat>(
             BindGlobal<wl_seat>(Registry, Name, wl_seat_interface, Version, 5));
     } else if (Offered == wl_output_interface.name) {
         FOutputs.Add(Registry, Name, Version);
     }
 }
 
-void TConnection::Lost() {
+void TWlConnection::Lost() {
     FLost = true;
     const int Error = wl_display_get_error(Display());
     FatalError(std::string("lost the connection to the Wayland compositor: ") +
                std::strerror(Error != 0 ? Error : EPIPE));
 }
 
-void TConnection::LoadCursor() {
+TWlKeyboard* TWlConnection::Keyboard() const {
+    return FSeat != nullptr ? FSeat->Keyboard() : nullptr;
+}
+
+void TWlConnection::LoadCursor() {
     FCursor->Load();
 }
 
-void TConnection::Flush() {
+void TWlConnection::Flush() {
     if (FLost) {
         return;
     }
@@ -178,7 +183,7 @@ void TConnection::Flush() {
     }
 }
 
-int TConnection::DispatchPending() {
+int TWlConnection::DispatchPending() {
     const int Handled = wl_display_dispatch_pending(Display());
     if (Handled < 0) {
         Lost();
@@ -186,13 +191,13 @@ int TConnection::DispatchPending() {
     return Handled;
 }
 
-void TConnection::Roundtrip() {
+void TWlConnection::Roundtrip() {
     if (wl_display_roundtrip(Display()) < 0) {
         Lost();
     }
 }
 
-bool TConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
+bool TWlConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
     // Events read but not yet handled may be the very ones the caller waits for: once they are
     // handled it looks again, rather than sleeping until the compositor sends more.
     while (wl_display_prepare_read(Display()) != 0) {
@@ -201,7 +206,7 @@ bool TConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {
         }
     }
     Flush();
-    // The connection first, then the others, in one poll.
+    // One poll waits on the connection, which comes first, and on the others.
     std::array<pollfd, 4> Fds{};
     const std::size_t Count = std::min(Others.size() + 1, Fds.size());
     Fds[0] = {wl_display_get_fd(Display()), POLLIN, 0};

@@ -12,37 +12,39 @@
 struct xdg_wm_base;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
-class TCursor;
-class TSeat;
+class TWlCursor;
+class TWlKeyboard;
+class TWlSeat;
 
-// The connection to the compositor and the globals it offers that we use.
-class TConnection {
+// The connection to the compositor holds the globals it offers that we use.
+class TWlConnection {
 public:
     // Connects to the compositor WAYLAND_DISPLAY names; throws EPlatformError with the reason if
     // there is none or it lacks what a window needs.
-    TConnection();
-    ~TConnection();
-    TConnection(const TConnection&) = delete;
-    TConnection& operator=(const TConnection&) = delete;
+    TWlConnection();
+    ~TWlConnection();
+    TWlConnection(const TWlConnection&) = delete;
+    TWlConnection& operator=(const TWlConnection&) = delete;
 
     wl_display* Display() const { return FDisplay.get(); }
     wl_compositor* Compositor() const { return FCompositor; }
-    wl_subcompositor* Subcompositor() const { return FSubcompositor; }
     wl_shm* Shm() const { return FShm; }
     xdg_wm_base* Shell() const { return FShell; }
-    // Null where the compositor does not offer them.
+    // These are null where the compositor does not offer them.
     wp_viewporter* Viewporter() const { return FViewporter; }
     wp_fractional_scale_manager_v1* FractionalScale() const { return FFractionalScale; }
-    TSeat* Seat() const { return FSeat.get(); }
-    const TOutputs& Outputs() const { return FOutputs; }
+    TWlSeat* Seat() const { return FSeat.get(); }
+    // The seat's keyboard; null while the seat has none.
+    TWlKeyboard* Keyboard() const;
+    const TWlOutputs& Outputs() const { return FOutputs; }
 
     // Sends what is queued; a lost connection is fatal.
     void Flush();
     // Reads and handles what the compositor sent, waiting at most TimeoutMs (-1: no limit) until
-    // it sends something or one of Others becomes ready (their revents say which); true if it
-    // read something.
+    // it sends something or one of Others becomes ready (their revents say which); returns true
+    // if it read something.
     bool Wait(std::span<pollfd> Others, int TimeoutMs);
-    // Handles what was already read, without waiting; how many events that was.
+    // Handles what was already read, without waiting, and returns how many events that was.
     int DispatchPending();
     // Waits until the compositor handled everything sent so far.
     void Roundtrip();
@@ -58,7 +60,8 @@ private:
     struct TDisconnect {
         void operator()(wl_display* Display) const { wl_display_disconnect(Display); }
     };
-    // First, so that everything bound through it goes before it.
+    // The display comes first so that it is destroyed last: everything bound through it must go
+    // before it.
     std::unique_ptr<wl_display, TDisconnect> FDisplay;
     wl_registry* FRegistry = nullptr;
     wl_compositor* FCompositor = nullptr;
@@ -67,9 +70,10 @@ private:
     xdg_wm_base* FShell = nullptr;
     wp_viewporter* FViewporter = nullptr;
     wp_fractional_scale_manager_v1* FFractionalScale = nullptr;
-    std::unique_ptr<TCursor> FCursor;
-    std::unique_ptr<TSeat> FSeat;
-    TOutputs FOutputs;
-    // Said once: what is torn down on the way out sends nothing more.
+    std::unique_ptr<TWlCursor> FCursor;
+    std::unique_ptr<TWlSeat> FSeat;
+    TWlOutputs FOutputs;
+    // Once the connection is lost, the loss is reported once, and what is torn down on the way
+    // out sends nothing more.
     bool FLost = false;
 };

@@ -17,9 +17,9 @@ int ThemeSize() {
 
 } // namespace
 
-TCursor::TCursor(wl_compositor* Compositor, wl_shm* Shm) : FCompositor(Compositor), FShm(Shm) {}
+TWlCursor::TWlCursor(wl_compositor* Compositor, wl_shm* Shm) : FCompositor(Compositor), FShm(Shm) {}
 
-TCursor::~TCursor() {
+TWlCursor::~TWlCursor() {
     if (FSurface != nullptr) {
         wl_surface_destroy(FSurface);
     }
@@ -28,7 +28,7 @@ TCursor::~TCursor() {
     }
 }
 
-void TCursor::Load() {
+void TWlCursor::Load() {
     if (FTheme != nullptr) {
         return;
     }
@@ -39,7 +39,7 @@ void TCursor::Load() {
     }
 }
 
-void TCursor::Show(wl_pointer* Pointer, std::uint32_t Serial) {
+void TWlCursor::Show(wl_pointer* Pointer, std::uint32_t Serial) {
     Load();
     if (FTheme == nullptr) {
         return;

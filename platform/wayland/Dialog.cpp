@@ -6,7 +6,7 @@
 
 #include "platform/wayland/Window.h"
 
-TWaylandDialog::TWaylandDialog(TWaylandWindow& Owner, TWindowId Id, const TWindowSettings& Settings)
+TWlDialog::TWlDialog(TWlWindow& Owner, TWindowId Id, const TWindowSettings& Settings)
     : FOwner(Owner), FId(Id) {
     const TRect Under = Owner.PaintDevice().Bounds();
     const int Width = std::min(Settings.Restored.Width(), Under.Width());
@@ -16,7 +16,7 @@ TWaylandDialog::TWaylandDialog(TWaylandWindow& Owner, TWindowId Id, const TWindo
     FArea = {Left, Top, Left + Width, Top + Height};
 }
 
-TWaylandDialog::~TWaylandDialog() {
+TWlDialog::~TWlDialog() {
     std::vector<TRowSpan> Rows;
     for (int Y = 0; Y < FArea.Height(); ++Y) {
         Rows.push_back({Y, 0, FArea.Width() - 1});
@@ -26,22 +26,22 @@ TWaylandDialog::~TWaylandDialog() {
     FOwner.Present();
 }
 
-void TWaylandDialog::Present() {
+void TWlDialog::Present() {
     FOwner.Present();
 }
 
-bool TWaylandDialog::Contains(int X, int Y, int& DialogX, int& DialogY) const {
+bool TWlDialog::Contains(int X, int Y, int& DialogX, int& DialogY) const {
     const double Factor = Scale();
     DialogX = static_cast<int>(std::floor(X * Factor)) - FArea.Left;
     DialogY = static_cast<int>(std::floor(Y * Factor)) - FArea.Top;
     return DialogX >= 0 && DialogX < FArea.Width() && DialogY >= 0 && DialogY < FArea.Height();
 }
 
-double TWaylandDialog::Scale() const {
+double TWlDialog::Scale() const {
     return FOwner.ScaleFactor();
 }
 
-void TWaylandDialog::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+void TWlDialog::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
     std::vector<TRowSpan> Placed;
     Placed.reserve(Spans.size());
     for (const TRowSpan& Span : Spans) {
@@ -50,7 +50,7 @@ void TWaylandDialog::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
     FOwner.PaintDevice().FillSpans(Color, Placed);
 }
 
-void TWaylandDialog::Changed(const TRect& Area) {
+void TWlDialog::Changed(const TRect& Area) {
     FOwner.PaintDevice().Changed({Area.Left + FArea.Left, Area.Top + FArea.Top,
                                   Area.Right + FArea.Left, Area.Bottom + FArea.Top});
 }

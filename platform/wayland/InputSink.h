@@ -4,10 +4,10 @@
 
 #include "platform/WindowEvent.h"
 
-// Where the seat's input goes: Surface is the one the pointer or the keyboard focus is on. The
-// event's Window is filled in by the sink, which knows which window a surface belongs to.
-class TInputSink {
+// The seat's input goes to a sink: Surface is the one the pointer or the keyboard focus is on.
+// The sink fills in the event's Window, as it knows which window a surface belongs to.
+class TWlInputSink {
 public:
-    virtual ~TInputSink() = default;
+    virtual ~TWlInputSink() = default;
     virtual void Deliver(wl_surface* Surface, const TWindowEvent& Event) = 0;
 };

@@ -10,7 +10,7 @@
 
 #include "platform/PlatformError.h"
 
-TKeyRepeat::TKeyRepeat() {
+TWlKeyRepeat::TWlKeyRepeat() {
     FFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (FFd < 0) {
         throw EPlatformError(std::string("cannot make the key repeat timer: ") +
@@ -18,11 +18,11 @@ TKeyRepeat::TKeyRepeat() {
     }
 }
 
-TKeyRepeat::~TKeyRepeat() {
+TWlKeyRepeat::~TWlKeyRepeat() {
     close(FFd);
 }
 
-void TKeyRepeat::SetRate(std::int32_t Rate, std::int32_t Delay) {
+void TWlKeyRepeat::SetRate(std::int32_t Rate, std::int32_t Delay) {
     FRate = std::max(0, Rate);
     FDelay = std::max(0, Delay);
     if (FRate == 0) {
@@ -30,19 +30,20 @@ void TKeyRepeat::SetRate(std::int32_t Rate, std::int32_t Delay) {
     }
 }
 
-void TKeyRepeat::Arm(std::int64_t FirstMs, std::int64_t IntervalMs) {
+void TWlKeyRepeat::Arm(std::int64_t FirstMs, std::int64_t IntervalMs) {
     const auto ToTimespec = [](std::int64_t Ms) {
         return timespec{static_cast<time_t>(Ms / 1000), static_cast<long>(Ms % 1000 * 1000000)};
     };
     itimerspec Spec{ToTimespec(IntervalMs), ToTimespec(FirstMs)};
-    // A zero first expiry disarms; the first repeat of a delay of 0 is due at once.
+    // A zero first expiry would disarm the timer, yet the first repeat of a delay of 0 is due at
+    // once.
     if (FirstMs == 0 && IntervalMs != 0) {
         Spec.it_value.tv_nsec = 1;
     }
     timerfd_settime(FFd, 0, &Spec, nullptr);
 }
 
-void TKeyRepeat::Start(std::uint32_t Key, std::uint32_t Time) {
+void TWlKeyRepeat::Start(std::uint32_t Key, std::uint32_t Time) {
     if (FRate == 0) {
         return;
     }
@@ -52,16 +53,16 @@ void TKeyRepeat::Start(std::uint32_t Key, std::uint32_t Time) {
     Arm(FDelay, Interval());
 }
 
-std::uint32_t TKeyRepeat::Interval() const {
+std::uint32_t TWlKeyRepeat::Interval() const {
     return static_cast<std::uint32_t>(std::max(1, 1000 / std::max(1, FRate)));
 }
 
-void TKeyRepeat::Stop() {
+void TWlKeyRepeat::Stop() {
     FActive = false;
     Arm(0, 0);
 }
 
-std::uint32_t TKeyRepeat::Due(std::uint32_t Limit, std::uint32_t& FirstTime) {
+std::uint32_t TWlKeyRepeat::Due(std::uint32_t Limit, std::uint32_t& FirstTime) {
     std::uint64_t Expirations = 0;
     if (read(FFd, &Expirations, sizeof Expirations) != sizeof Expirations || !FActive) {
         return 0;

@@ -2,25 +2,27 @@
 
 #include <cstdint>
 
-// The compositor's key repeat, on a timer that runs only while a key that repeats is held.
-class TKeyRepeat {
+// The key repeat follows the compositor's rate, on a timer that runs only while a key that
+// repeats is held.
+class TWlKeyRepeat {
 public:
-    TKeyRepeat();
-    ~TKeyRepeat();
-    TKeyRepeat(const TKeyRepeat&) = delete;
-    TKeyRepeat& operator=(const TKeyRepeat&) = delete;
+    TWlKeyRepeat();
+    ~TWlKeyRepeat();
+    TWlKeyRepeat(const TWlKeyRepeat&) = delete;
+    TWlKeyRepeat& operator=(const TWlKeyRepeat&) = delete;
 
-    // Rate in repeats a second (0: keys do not repeat), Delay in ms before the first.
+    // Sets the rate in repeats a second (0: keys do not repeat) and the delay in ms before the
+    // first.
     void SetRate(std::int32_t Rate, std::int32_t Delay);
-    // Key went down at Time (the compositor's ms).
+    // Starts repeating Key, which went down at Time (the compositor's ms).
     void Start(std::uint32_t Key, std::uint32_t Time);
     void Stop();
     std::uint32_t Key() const { return FKey; }
     bool Active() const { return FActive; }
-    // The compositor's ms between two repeats.
+    // Returns the compositor's ms between two repeats.
     std::uint32_t Interval() const;
 
-    // The timer to wait on, -1 if there is none.
+    // Returns the timer to wait on, or -1 if there is none.
     int Fd() const { return FFd; }
     // Reads the timer: how many repeats are due, and the time of the first, at most Limit (the
     // rest are skipped, as the user would not wait for them).

@@ -10,7 +10,8 @@
 
 namespace {
 
-// Repeats handed out for one wakeup at most; a stalled program does not replay a long hold.
+// Repeat hands out at most this many repeats for one wakeup, so that a stalled program does not
+// replay a long hold.
 constexpr std::uint32_t MaxRepeatsAtOnce = 8;
 
 // Wayland numbers keys by evdev code; XKB by that plus 8.
@@ -20,20 +21,20 @@ constexpr xkb_keycode_t XkbKeycode(std::uint32_t EvdevCode) {
 
 } // namespace
 
-const wl_keyboard_listener TKeyboard::Listener = {
+const wl_keyboard_listener TWlKeyboard::Listener = {
     .keymap =
         [](void* Data, wl_keyboard*, std::uint32_t Format, std::int32_t Fd, std::uint32_t Size) {
-            static_cast<TKeyboard*>(Data)->NewKeymap(Format, Fd, Size);
+            static_cast<TWlKeyboard*>(Data)->NewKeymap(Format, Fd, Size);
         },
     .enter =
         [](void* Data, wl_keyboard*, std::uint32_t, wl_surface* Surface, wl_array*) {
-            auto* Self = static_cast<TKeyboard*>(Data);
+            auto* Self = static_cast<TWlKeyboard*>(Data);
             Self->FFocus = Surface;
             Self->Deliver(TWindowEventKind::Activated, 0, 0, false);
         },
     .leave =
         [](void* Data, wl_keyboard*, std::uint32_t, wl_surface*) {
-            auto* Self = static_cast<TKeyboard*>(Data);
+            auto* Self = static_cast<TWlKeyboard*>(Data);
             Self->Deliver(TWindowEventKind::Deactivated, 0, 0, false);
             Self->FFocus = nullptr;
             Self->FRepeat.Stop();
@@ -41,23 +42,24 @@ const wl_keyboard_listener TKeyboard::Listener = {
     .key =
         [](void* Data, wl_keyboard*, std::uint32_t, std::uint32_t Time, std::uint32_t Code,
            std::uint32_t State) {
-            static_cast<TKeyboard*>(Data)->Key(Time, Code, State == WL_KEYBOARD_KEY_STATE_PRESSED);
+            static_cast<TWlKeyboard*>(Data)->Key(Time, Code,
+                                                 State == WL_KEYBOARD_KEY_STATE_PRESSED);
         },
     .modifiers =
         [](void* Data, wl_keyboard*, std::uint32_t, std::uint32_t Depressed, std::uint32_t Latched,
            std::uint32_t Locked, std::uint32_t Group) {
-            auto* Self = static_cast<TKeyboard*>(Data);
+            auto* Self = static_cast<TWlKeyboard*>(Data);
             if (Self->FState != nullptr) {
                 xkb_state_update_mask(Self->FState, Depressed, Latched, Locked, 0, 0, Group);
             }
         },
     .repeat_info =
         [](void* Data, wl_keyboard*, std::int32_t Rate, std::int32_t Delay) {
-            static_cast<TKeyboard*>(Data)->FRepeat.SetRate(Rate, Delay);
+            static_cast<TWlKeyboard*>(Data)->FRepeat.SetRate(Rate, Delay);
         },
 };
 
-TKeyboard::TKeyboard(wl_keyboard* Handle) : FHandle(Handle) {
+TWlKeyboard::TWlKeyboard(wl_keyboard* Handle) : FHandle(Handle) {
     FContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (FContext == nullptr) {
         throw EPlatformError("cannot read keyboard layouts (xkbcommon)");
@@ -65,7 +67,7 @@ TKeyboard::TKeyboard(wl_keyboard* Handle) : FHandle(Handle) {
     wl_keyboard_add_listener(Handle, &Listener, this);
 }
 
-TKeyboard::~TKeyboard() {
+TWlKeyboard::~TWlKeyboard() {
     if (wl_keyboard_get_version(FHandle) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
         wl_keyboard_release(FHandle);
     } else {
@@ -76,7 +78,7 @@ TKeyboard::~TKeyboard() {
     xkb_context_unref(FContext);
 }
 
-void TKeyboard::NewKeymap(std::uint32_t Format, int Fd, std::uint32_t Size) {
+void TWlKeyboard::NewKeymap(std::uint32_t Format, int Fd, std::uint32_t Size) {
     if (Format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || Size == 0) {
         close(Fd);
         return;
@@ -102,7 +104,7 @@ void TKeyboard::NewKeymap(std::uint32_t Format, int Fd, std::uint32_t Size) {
     FState = xkb_state_new(Keymap);
 }
 
-TShiftState TKeyboard::Modifiers() const {
+TShiftState TWlKeyboard::Modifiers() const {
     TShiftState Shift;
     if (FState == nullptr) {
         return Shift;
@@ -122,7 +124,7 @@ TShiftState TKeyboard::Modifiers() const {
     return Shift;
 }
 
-Word TKeyboard::VirtualKey(xkb_keycode_t Code) const {
+Word TWlKeyboard::VirtualKey(xkb_keycode_t Code) const {
     const xkb_layout_index_t Layout = xkb_state_key_get_layout(FState, Code);
     const auto SymAt = [this, Code](xkb_layout_index_t Group, xkb_level_index_t Level) {
         const xkb_keysym_t* Syms = nullptr;
@@ -145,7 +147,7 @@ Word TKeyboard::VirtualKey(xkb_keycode_t Code) const {
     return VirtualKeyFor(Key);
 }
 
-void TKeyboard::Deliver(TWindowEventKind Kind, std::uint32_t Time, Word Key, bool Repeated) {
+void TWlKeyboard::Deliver(TWindowEventKind Kind, std::uint32_t Time, Word Key, bool Repeated) {
     if (FSink == nullptr || FFocus == nullptr) {
         return;
     }
@@ -158,7 +160,7 @@ void TKeyboard::Deliver(TWindowEventKind Kind, std::uint32_t Time, Word Key, boo
     FSink->Deliver(FFocus, Event);
 }
 
-void TKeyboard::Key(std::uint32_t Time, std::uint32_t Code, bool Pressed) {
+void TWlKeyboard::Key(std::uint32_t Time, std::uint32_t Code, bool Pressed) {
     if (FState == nullptr) {
         return;
     }
@@ -183,7 +185,7 @@ void TKeyboard::Key(std::uint32_t Time, std::uint32_t Code, bool Pressed) {
     }
 }
 
-void TKeyboard::Repeat() {
+void TWlKeyboard::Repeat() {
     std::uint32_t Time = 0;
     const std::uint32_t Count = FRepeat.Due(MaxRepeatsAtOnce, Time);
     if (Count == 0 || FState == nullptr) {

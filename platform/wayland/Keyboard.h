@@ -9,19 +9,19 @@
 #include "platform/wayland/InputSink.h"
 #include "platform/wayland/KeyRepeat.h"
 
-// The seat's keyboard, read through the compositor's keymap: KeyDown and KeyUp with the same
-// virtual-key codes as on X11, repeats as the compositor's repeat_info asks.
-class TKeyboard {
+// The seat's keyboard is read through the compositor's keymap: it gives KeyDown and KeyUp with
+// the same virtual-key codes as on X11, and repeats keys as the compositor's repeat_info asks.
+class TWlKeyboard {
 public:
     // Throws EPlatformError if xkbcommon cannot start.
-    explicit TKeyboard(wl_keyboard* Handle);
-    ~TKeyboard();
-    TKeyboard(const TKeyboard&) = delete;
-    TKeyboard& operator=(const TKeyboard&) = delete;
+    explicit TWlKeyboard(wl_keyboard* Handle);
+    ~TWlKeyboard();
+    TWlKeyboard(const TWlKeyboard&) = delete;
+    TWlKeyboard& operator=(const TWlKeyboard&) = delete;
 
-    void SetSink(TInputSink* Sink) { FSink = Sink; }
+    void SetSink(TWlInputSink* Sink) { FSink = Sink; }
     TShiftState Modifiers() const;
-    // The repeat timer to wait on, and what to do once it fired.
+    // RepeatFd is the repeat timer to wait on; Repeat delivers the repeats due once it fired.
     int RepeatFd() const { return FRepeat.Fd(); }
     void Repeat();
     // The surface that has the keyboard; null where none of ours has it.
@@ -35,10 +35,10 @@ private:
     void Deliver(TWindowEventKind Kind, std::uint32_t Time, Word Key, bool Repeated);
 
     wl_keyboard* FHandle;
-    TInputSink* FSink = nullptr;
+    TWlInputSink* FSink = nullptr;
     xkb_context* FContext = nullptr;
     xkb_keymap* FKeymap = nullptr;
     xkb_state* FState = nullptr;
     wl_surface* FFocus = nullptr;
-    TKeyRepeat FRepeat;
+    TWlKeyRepeat FRepeat;
 };

@@ -11,7 +11,7 @@ void OnDone(void*, wl_output*) {}
 
 } // namespace
 
-const wl_output_listener TOutputs::Listener = {
+const wl_output_listener TWlOutputs::Listener = {
     .geometry = OnGeometry,
     .mode = OnMode,
     .done = OnDone,
@@ -21,13 +21,13 @@ const wl_output_listener TOutputs::Listener = {
     .description = [](void*, wl_output*, const char*) {},
 };
 
-TOutputs::~TOutputs() {
+TWlOutputs::~TWlOutputs() {
     for (const auto& Output : FOutputs) {
         wl_output_destroy(Output->Handle);
     }
 }
 
-void TOutputs::Add(wl_registry* Registry, std::uint32_t Name, std::uint32_t Version) {
+void TWlOutputs::Add(wl_registry* Registry, std::uint32_t Name, std::uint32_t Version) {
     auto Output = std::make_unique<TOutput>();
     Output->Name = Name;
     Output->Handle = static_cast<wl_output*>(
@@ -36,7 +36,7 @@ void TOutputs::Add(wl_registry* Registry, std::uint32_t Name, std::uint32_t Vers
     FOutputs.push_back(std::move(Output));
 }
 
-bool TOutputs::Remove(std::uint32_t Name) {
+bool TWlOutputs::Remove(std::uint32_t Name) {
     const auto Found = std::find_if(FOutputs.begin(), FOutputs.end(),
                                     [Name](const auto& Output) { return Output->Name == Name; });
     if (Found == FOutputs.end()) {
@@ -47,7 +47,7 @@ bool TOutputs::Remove(std::uint32_t Name) {
     return true;
 }
 
-int TOutputs::ScaleOf(const wl_output* Output) const {
+int TWlOutputs::ScaleOf(const wl_output* Output) const {
     for (const auto& Each : FOutputs) {
         if (Each->Handle == Output) {
             return Each->Scale;

@@ -6,19 +6,19 @@
 #include <memory>
 #include <vector>
 
-// The compositor's outputs and the scale each asks clients to draw at.
-class TOutputs {
+// The compositor's outputs are kept here with the scale each asks clients to draw at.
+class TWlOutputs {
 public:
-    TOutputs() = default;
-    TOutputs(const TOutputs&) = delete;
-    TOutputs& operator=(const TOutputs&) = delete;
-    ~TOutputs();
+    TWlOutputs() = default;
+    TWlOutputs(const TWlOutputs&) = delete;
+    TWlOutputs& operator=(const TWlOutputs&) = delete;
+    ~TWlOutputs();
 
     void Add(wl_registry* Registry, std::uint32_t Name, std::uint32_t Version);
-    // The global Name went away; false if it was not an output.
+    // Forgets the output whose global Name went away; returns false if it was not an output.
     bool Remove(std::uint32_t Name);
 
-    // The integer scale of Output, 1 if it is unknown.
+    // Returns the integer scale of Output, or 1 if it is unknown.
     int ScaleOf(const wl_output* Output) const;
 
 private:

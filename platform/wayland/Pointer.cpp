@@ -33,11 +33,11 @@ int ToPixels(wl_fixed_t Value) {
 
 } // namespace
 
-const wl_pointer_listener TPointer::Listener = {
+const wl_pointer_listener TWlPointer::Listener = {
     .enter =
         [](void* Data, wl_pointer* Pointer, std::uint32_t Serial, wl_surface* Surface, wl_fixed_t X,
            wl_fixed_t Y) {
-            auto* Self = static_cast<TPointer*>(Data);
+            auto* Self = static_cast<TWlPointer*>(Data);
             if (Self->FCursor != nullptr) {
                 Self->FCursor->Show(Pointer, Serial);
             }
@@ -47,13 +47,13 @@ const wl_pointer_listener TPointer::Listener = {
         },
     .leave =
         [](void* Data, wl_pointer*, std::uint32_t, wl_surface*) {
-            auto* Self = static_cast<TPointer*>(Data);
+            auto* Self = static_cast<TWlPointer*>(Data);
             Self->FSurface = nullptr;
             Self->FButtons = 0;
         },
     .motion =
         [](void* Data, wl_pointer*, std::uint32_t Time, wl_fixed_t X, wl_fixed_t Y) {
-            auto* Self = static_cast<TPointer*>(Data);
+            auto* Self = static_cast<TWlPointer*>(Data);
             Self->FX = ToPixels(X);
             Self->FY = ToPixels(Y);
             TWindowEvent Event;
@@ -64,7 +64,7 @@ const wl_pointer_listener TPointer::Listener = {
     .button =
         [](void* Data, wl_pointer*, std::uint32_t, std::uint32_t Time, std::uint32_t Code,
            std::uint32_t State) {
-            auto* Self = static_cast<TPointer*>(Data);
+            auto* Self = static_cast<TWlPointer*>(Data);
             const std::optional<TMouseButton> Button = ButtonFromCode(Code);
             if (!Button) {
                 return;
@@ -86,20 +86,20 @@ const wl_pointer_listener TPointer::Listener = {
             Self->FButtons |= Bit;
         },
     .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-    .frame = [](void* Data, wl_pointer*) { static_cast<TPointer*>(Data)->EndFrame(); },
+    .frame = [](void* Data, wl_pointer*) { static_cast<TWlPointer*>(Data)->EndFrame(); },
     .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
     .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
     .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
     .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
 };
 
-TPointer::TPointer(wl_pointer* Handle, const TKeyboard* Keyboard, TCursor* Cursor)
+TWlPointer::TWlPointer(wl_pointer* Handle, const TWlKeyboard* Keyboard, TWlCursor* Cursor)
     : FHandle(Handle), FKeyboard(Keyboard), FCursor(Cursor) {
     FFramed = wl_pointer_get_version(Handle) >= WL_POINTER_FRAME_SINCE_VERSION;
     wl_pointer_add_listener(Handle, &Listener, this);
 }
 
-TPointer::~TPointer() {
+TWlPointer::~TWlPointer() {
     if (wl_pointer_get_version(FHandle) >= WL_POINTER_RELEASE_SINCE_VERSION) {
         wl_pointer_release(FHandle);
     } else {
@@ -107,7 +107,7 @@ TPointer::~TPointer() {
     }
 }
 
-TShiftState TPointer::Shift() const {
+TShiftState TWlPointer::Shift() const {
     TShiftState Shift = FKeyboard != nullptr ? FKeyboard->Modifiers() : TShiftState{};
     for (const auto& [Button, Item] :
          {std::pair{mbLeft, ssLeft}, std::pair{mbRight, ssRight}, std::pair{mbMiddle, ssMiddle}}) {
@@ -118,7 +118,7 @@ TShiftState TPointer::Shift() const {
     return Shift;
 }
 
-void TPointer::Queue(TWindowEvent Event, bool Double) {
+void TWlPointer::Queue(TWindowEvent Event, bool Double) {
     if (FSurface == nullptr) {
         return;
     }
@@ -134,7 +134,7 @@ void TPointer::Queue(TWindowEvent Event, bool Double) {
     }
 }
 
-void TPointer::EndFrame() {
+void TWlPointer::EndFrame() {
     if (FSink != nullptr) {
         for (const auto& [Surface, Event] : FFrame) {
             FSink->Deliver(Surface, Event);

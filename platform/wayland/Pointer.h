@@ -9,22 +9,20 @@
 #include "platform/DoubleClicks.h"
 #include "platform/wayland/InputSink.h"
 
-class TCursor;
-class TKeyboard;
+class TWlCursor;
+class TWlKeyboard;
 
-// The seat's pointer: every motion is one MouseMove, each press of a button we know one
-// MouseDown, in the compositor's order and grouped as its frames group them.
-class TPointer {
+// The seat's pointer gives the layer one MouseMove for every motion and one MouseDown for each
+// press of a button we know, in the compositor's order and grouped as its frames group them.
+class TWlPointer {
 public:
     // Cursor (may be null) is shown over our surfaces.
-    TPointer(wl_pointer* Handle, const TKeyboard* Keyboard, TCursor* Cursor);
-    ~TPointer();
-    TPointer(const TPointer&) = delete;
-    TPointer& operator=(const TPointer&) = delete;
+    TWlPointer(wl_pointer* Handle, const TWlKeyboard* Keyboard, TWlCursor* Cursor);
+    ~TWlPointer();
+    TWlPointer(const TWlPointer&) = delete;
+    TWlPointer& operator=(const TWlPointer&) = delete;
 
-    void SetSink(TInputSink* Sink) { FSink = Sink; }
-    // Where the pointer is, in the surface it is on (null if none).
-    wl_surface* Surface() const { return FSurface; }
+    void SetSink(TWlInputSink* Sink) { FSink = Sink; }
 
 private:
     static const wl_pointer_listener Listener;
@@ -33,17 +31,17 @@ private:
     TShiftState Shift() const;
 
     wl_pointer* FHandle;
-    const TKeyboard* FKeyboard;
-    TCursor* FCursor;
-    TInputSink* FSink = nullptr;
+    const TWlKeyboard* FKeyboard;
+    TWlCursor* FCursor;
+    TWlInputSink* FSink = nullptr;
     wl_surface* FSurface = nullptr;
     int FX = 0;
     int FY = 0;
-    // Buttons held, as bits by TMouseButton.
+    // The buttons held, one bit for each TMouseButton.
     unsigned FButtons = 0;
     // Wayland reports single presses only.
     TDoubleClicks FDoubleClicks;
-    // Events of the frame being received; delivered at its end.
+    // The events of the frame being received wait here until its end.
     bool FFramed = false;
     std::vector<std::pair<wl_surface*, TWindowEvent>> FFrame;
 };

@@ -1,18 +1,18 @@
 #include "platform/wayland/Seat.h"
 
-const wl_seat_listener TSeat::Listener = {
+const wl_seat_listener TWlSeat::Listener = {
     .capabilities =
         [](void* Data, wl_seat*, std::uint32_t Capabilities) {
-            static_cast<TSeat*>(Data)->Capabilities(Capabilities);
+            static_cast<TWlSeat*>(Data)->Capabilities(Capabilities);
         },
     .name = [](void*, wl_seat*, const char*) {},
 };
 
-TSeat::TSeat(wl_seat* Handle) : FHandle(Handle) {
+TWlSeat::TWlSeat(wl_seat* Handle) : FHandle(Handle) {
     wl_seat_add_listener(Handle, &Listener, this);
 }
 
-TSeat::~TSeat() {
+TWlSeat::~TWlSeat() {
     FTouch.reset();
     FPointer.reset();
     FKeyboard.reset();
@@ -23,7 +23,7 @@ TSeat::~TSeat() {
     }
 }
 
-void TSeat::SetSink(TInputSink* Sink) {
+void TWlSeat::SetSink(TWlInputSink* Sink) {
     FSink = Sink;
     if (FKeyboard != nullptr) {
         FKeyboard->SetSink(Sink);
@@ -36,12 +36,12 @@ void TSeat::SetSink(TInputSink* Sink) {
     }
 }
 
-void TSeat::Capabilities(std::uint32_t Capabilities) {
+void TWlSeat::Capabilities(std::uint32_t Capabilities) {
     const bool HasKeyboard = (Capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     const bool HasPointer = (Capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
     const bool HasTouch = (Capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0;
-    // The pointer and the touch screen read the keyboard's modifiers: they go first and come
-    // last.
+    // The pointer and the touch screen hold the keyboard to read its modifiers, so they go
+    // before it goes and come after it came.
     if (!HasPointer || !HasKeyboard) {
         FPointer.reset();
     }
@@ -51,16 +51,16 @@ void TSeat::Capabilities(std::uint32_t Capabilities) {
     if (!HasKeyboard) {
         FKeyboard.reset();
     } else if (FKeyboard == nullptr) {
-        FKeyboard = std::make_unique<TKeyboard>(wl_seat_get_keyboard(FHandle));
+        FKeyboard = std::make_unique<TWlKeyboard>(wl_seat_get_keyboard(FHandle));
         FKeyboard->SetSink(FSink);
     }
     if (HasPointer && FPointer == nullptr) {
         FPointer =
-            std::make_unique<TPointer>(wl_seat_get_pointer(FHandle), FKeyboard.get(), FCursor);
+            std::make_unique<TWlPointer>(wl_seat_get_pointer(FHandle), FKeyboard.get(), FCursor);
         FPointer->SetSink(FSink);
     }
     if (HasTouch && FTouch == nullptr) {
-        FTouch = std::make_unique<TTouch>(wl_seat_get_touch(FHandle), FKeyboard.get());
+        FTouch = std::make_unique<TWlTouch>(wl_seat_get_touch(FHandle), FKeyboard.get());
         FTouch->SetSink(FSink);
     }
 }

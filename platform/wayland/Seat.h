@@ -8,29 +8,29 @@
 #include "platform/wayland/Pointer.h"
 #include "platform/wayland/Touch.h"
 
-// The user's input devices, as the compositor gives them.
-class TSeat {
+// The seat holds the user's input devices as the compositor gives them.
+class TWlSeat {
 public:
-    explicit TSeat(wl_seat* Handle);
-    ~TSeat();
-    TSeat(const TSeat&) = delete;
-    TSeat& operator=(const TSeat&) = delete;
+    explicit TWlSeat(wl_seat* Handle);
+    ~TWlSeat();
+    TWlSeat(const TWlSeat&) = delete;
+    TWlSeat& operator=(const TWlSeat&) = delete;
 
-    void SetSink(TInputSink* Sink);
-    // The arrow shown over our surfaces (null: none); set before the first entry.
-    void SetCursor(TCursor* Cursor) { FCursor = Cursor; }
-    // Null while the seat has none.
-    TPointer* Pointer() const { return FPointer.get(); }
-    TKeyboard* Keyboard() const { return FKeyboard.get(); }
+    void SetSink(TWlInputSink* Sink);
+    // Sets the arrow shown over our surfaces (null: none); it must be set before the pointer
+    // first enters one.
+    void SetCursor(TWlCursor* Cursor) { FCursor = Cursor; }
+    // The keyboard is null while the seat has none.
+    TWlKeyboard* Keyboard() const { return FKeyboard.get(); }
 
 private:
     static const wl_seat_listener Listener;
     void Capabilities(std::uint32_t Capabilities);
 
     wl_seat* FHandle;
-    TInputSink* FSink = nullptr;
-    TCursor* FCursor = nullptr;
-    std::unique_ptr<TKeyboard> FKeyboard;
-    std::unique_ptr<TPointer> FPointer;
-    std::unique_ptr<TTouch> FTouch;
+    TWlInputSink* FSink = nullptr;
+    TWlCursor* FCursor = nullptr;
+    std::unique_ptr<TWlKeyboard> FKeyboard;
+    std::unique_ptr<TWlPointer> FPointer;
+    std::unique_ptr<TWlTouch> FTouch;
 };

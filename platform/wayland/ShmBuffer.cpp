@@ -9,11 +9,11 @@
 
 #include "platform/PlatformError.h"
 
-const wl_buffer_listener TShmBuffer::Listener = {
-    .release = [](void* Data, wl_buffer*) { static_cast<TShmBuffer*>(Data)->FBusy = false; },
+const wl_buffer_listener TWlShmBuffer::Listener = {
+    .release = [](void* Data, wl_buffer*) { static_cast<TWlShmBuffer*>(Data)->FBusy = false; },
 };
 
-TShmBuffer::TShmBuffer(wl_shm* Shm, int Width, int Height) {
+TWlShmBuffer::TWlShmBuffer(wl_shm* Shm, int Width, int Height) {
     const int Stride = Width * 4;
     FBytes = static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Height);
     const int Fd = memfd_create("pimzel-buffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -39,7 +39,7 @@ TShmBuffer::TShmBuffer(wl_shm* Shm, int Width, int Height) {
     FSurface = {static_cast<std::uint32_t*>(Pixels), Width, Height, Width, TPixelFormat{16, 8, 0}};
 }
 
-TShmBuffer::~TShmBuffer() {
+TWlShmBuffer::~TWlShmBuffer() {
     wl_buffer_destroy(FHandle);
     munmap(FSurface.Pixels, FBytes);
 }

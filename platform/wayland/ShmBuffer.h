@@ -6,13 +6,13 @@
 
 // A buffer of 32-bit pixels in memory shared with the compositor. The compositor reads it from
 // the moment it is committed until it says it released it; meanwhile it is not drawn on.
-class TShmBuffer {
+class TWlShmBuffer {
 public:
     // Throws EPlatformError if the memory cannot be had.
-    TShmBuffer(wl_shm* Shm, int Width, int Height);
-    ~TShmBuffer();
-    TShmBuffer(const TShmBuffer&) = delete;
-    TShmBuffer& operator=(const TShmBuffer&) = delete;
+    TWlShmBuffer(wl_shm* Shm, int Width, int Height);
+    ~TWlShmBuffer();
+    TWlShmBuffer(const TWlShmBuffer&) = delete;
+    TWlShmBuffer& operator=(const TWlShmBuffer&) = delete;
 
     wl_buffer* Handle() const { return FHandle; }
     const TPixelSurface& Surface() const { return FSurface; }

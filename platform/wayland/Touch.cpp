@@ -2,34 +2,35 @@
 
 #include "platform/wayland/Keyboard.h"
 
-const wl_touch_listener TTouch::Listener = {
+const wl_touch_listener TWlTouch::Listener = {
     .down =
         [](void* Data, wl_touch*, std::uint32_t, std::uint32_t Time, wl_surface* Surface,
            std::int32_t Finger, wl_fixed_t X, wl_fixed_t Y) {
-            auto* Self = static_cast<TTouch*>(Data);
+            auto* Self = static_cast<TWlTouch*>(Data);
             Self->FMouse.Down(Surface, Time, Finger, wl_fixed_to_int(X), wl_fixed_to_int(Y),
                               Self->Modifiers());
         },
     .up = [](void* Data, wl_touch*, std::uint32_t, std::uint32_t Time,
-             std::int32_t Finger) { static_cast<TTouch*>(Data)->FMouse.Up(Time, Finger); },
+             std::int32_t Finger) { static_cast<TWlTouch*>(Data)->FMouse.Up(Time, Finger); },
     .motion =
         [](void* Data, wl_touch*, std::uint32_t Time, std::int32_t Finger, wl_fixed_t X,
            wl_fixed_t Y) {
-            auto* Self = static_cast<TTouch*>(Data);
+            auto* Self = static_cast<TWlTouch*>(Data);
             Self->FMouse.Motion(Time, Finger, wl_fixed_to_int(X), wl_fixed_to_int(Y),
                                 Self->Modifiers());
         },
-    .frame = [](void* Data, wl_touch*) { static_cast<TTouch*>(Data)->FMouse.Frame(); },
-    .cancel = [](void* Data, wl_touch*) { static_cast<TTouch*>(Data)->FMouse.Cancel(); },
+    .frame = [](void* Data, wl_touch*) { static_cast<TWlTouch*>(Data)->FMouse.Frame(); },
+    .cancel = [](void* Data, wl_touch*) { static_cast<TWlTouch*>(Data)->FMouse.Cancel(); },
     .shape = [](void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {},
     .orientation = [](void*, wl_touch*, std::int32_t, wl_fixed_t) {},
 };
 
-TTouch::TTouch(wl_touch* Handle, const TKeyboard* Keyboard) : FHandle(Handle), FKeyboard(Keyboard) {
+TWlTouch::TWlTouch(wl_touch* Handle, const TWlKeyboard* Keyboard)
+    : FHandle(Handle), FKeyboard(Keyboard) {
     wl_touch_add_listener(Handle, &Listener, this);
 }
 
-TTouch::~TTouch() {
+TWlTouch::~TWlTouch() {
     if (wl_touch_get_version(FHandle) >= WL_TOUCH_RELEASE_SINCE_VERSION) {
         wl_touch_release(FHandle);
     } else {
@@ -37,6 +38,6 @@ TTouch::~TTouch() {
     }
 }
 
-TShiftState TTouch::Modifiers() const {
+TShiftState TWlTouch::Modifiers() const {
     return FKeyboard != nullptr ? FKeyboard->Modifiers() : TShiftState{};
 }

@@ -4,24 +4,24 @@
 
 #include "platform/wayland/TouchMouse.h"
 
-class TKeyboard;
+class TWlKeyboard;
 
-// The seat's touch screen, taken as a mouse (TTouchMouse): a compositor leaves touch to a client
-// that asks for it, and some turn it into nothing for one that does not.
-class TTouch {
+// The seat's touch screen is taken as a mouse (TWlTouchMouse): a compositor leaves touch to a
+// client that asks for it, and some compositors turn it into nothing for a client that does not.
+class TWlTouch {
 public:
-    TTouch(wl_touch* Handle, const TKeyboard* Keyboard);
-    ~TTouch();
-    TTouch(const TTouch&) = delete;
-    TTouch& operator=(const TTouch&) = delete;
+    TWlTouch(wl_touch* Handle, const TWlKeyboard* Keyboard);
+    ~TWlTouch();
+    TWlTouch(const TWlTouch&) = delete;
+    TWlTouch& operator=(const TWlTouch&) = delete;
 
-    void SetSink(TInputSink* Sink) { FMouse.SetSink(Sink); }
+    void SetSink(TWlInputSink* Sink) { FMouse.SetSink(Sink); }
 
 private:
     static const wl_touch_listener Listener;
     TShiftState Modifiers() const;
 
     wl_touch* FHandle;
-    const TKeyboard* FKeyboard;
-    TTouchMouse FMouse;
+    const TWlKeyboard* FKeyboard;
+    TWlTouchMouse FMouse;
 };

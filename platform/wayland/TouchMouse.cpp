@@ -1,7 +1,7 @@
 #include "platform/wayland/TouchMouse.h"
 
-void TTouchMouse::Down(wl_surface* Surface, TEventTime Time, std::int32_t Finger, int X, int Y,
-                       TShiftState Modifiers) {
+void TWlTouchMouse::Down(wl_surface* Surface, TEventTime Time, std::int32_t Finger, int X, int Y,
+                         TShiftState Modifiers) {
     if (FFinger) {
         return;
     }
@@ -10,12 +10,12 @@ void TTouchMouse::Down(wl_surface* Surface, TEventTime Time, std::int32_t Finger
     FX = X;
     FY = Y;
     Queue(TWindowEventKind::MouseMove, Time, Modifiers);
-    // As the pointer's press, it carries the state from before it.
+    // Like the pointer's press, the press carries the state from before it.
     Queue(TWindowEventKind::MouseDown, Time, Modifiers, FDoubleClicks.Press(mbLeft, Time, FX, FY));
 }
 
-void TTouchMouse::Motion(TEventTime Time, std::int32_t Finger, int X, int Y,
-                         TShiftState Modifiers) {
+void TWlTouchMouse::Motion(TEventTime Time, std::int32_t Finger, int X, int Y,
+                           TShiftState Modifiers) {
     if (FFinger != Finger) {
         return;
     }
@@ -24,7 +24,7 @@ void TTouchMouse::Motion(TEventTime Time, std::int32_t Finger, int X, int Y,
     Queue(TWindowEventKind::MouseMove, Time, Modifiers << ssLeft);
 }
 
-void TTouchMouse::Up(TEventTime Time, std::int32_t Finger) {
+void TWlTouchMouse::Up(TEventTime Time, std::int32_t Finger) {
     if (FFinger != Finger) {
         return;
     }
@@ -34,7 +34,7 @@ void TTouchMouse::Up(TEventTime Time, std::int32_t Finger) {
     Release(FSurface, Time);
 }
 
-void TTouchMouse::Frame() {
+void TWlTouchMouse::Frame() {
     if (FSink != nullptr) {
         for (const auto& [Surface, Event] : FFrame) {
             FSink->Deliver(Surface, Event);
@@ -43,7 +43,7 @@ void TTouchMouse::Frame() {
     FFrame.clear();
 }
 
-void TTouchMouse::Cancel() {
+void TWlTouchMouse::Cancel() {
     if (!FFinger) {
         return;
     }
@@ -52,17 +52,15 @@ void TTouchMouse::Cancel() {
     Release(nullptr, 0);
 }
 
-void TTouchMouse::Release(wl_surface* Surface, TEventTime Time) {
+void TWlTouchMouse::Release(wl_surface* Surface, TEventTime Time) {
     if (FSink != nullptr) {
-        FSink->Deliver(Surface, {.Kind = TWindowEventKind::MouseUp,
-                                 .Time = Time,
-                                 .X = FX,
-                                 .Y = FY,
-                                 .Button = mbLeft});
+        FSink->Deliver(
+            Surface,
+            {.Kind = TWindowEventKind::MouseUp, .Time = Time, .X = FX, .Y = FY, .Button = mbLeft});
     }
 }
 
-void TTouchMouse::Queue(TWindowEventKind Kind, TEventTime Time, TShiftState Shift, bool Double) {
+void TWlTouchMouse::Queue(TWindowEventKind Kind, TEventTime Time, TShiftState Shift, bool Double) {
     if (Double) {
         Shift << ssDouble;
     }

@@ -10,15 +10,15 @@
 #include "platform/DoubleClicks.h"
 #include "platform/wayland/InputSink.h"
 
-// A touch screen driving the program as a mouse, as desktops without touch of their own let it:
+// A touch screen drives the program as a mouse, as desktops without touch of their own let it:
 // the first finger down moves the pointer there and presses the left button, its motions move
 // it, its lift lets go. Other fingers, while that one is down, do nothing. Events are grouped as
 // the compositor's frames group them.
-class TTouchMouse {
+class TWlTouchMouse {
 public:
-    void SetSink(TInputSink* Sink) { FSink = Sink; }
+    void SetSink(TWlInputSink* Sink) { FSink = Sink; }
 
-    // X and Y in the surface's pixels; Modifiers are the keyboard's at the time.
+    // X and Y are in the surface's pixels; Modifiers are the keyboard's at the time.
     void Down(wl_surface* Surface, TEventTime Time, std::int32_t Finger, int X, int Y,
               TShiftState Modifiers);
     void Motion(TEventTime Time, std::int32_t Finger, int X, int Y, TShiftState Modifiers);
@@ -29,11 +29,11 @@ public:
     void Cancel();
 
 private:
-    // Lets go of the left button on Surface; on none, where it clicks nothing.
+    // Lets go of the left button on Surface; where Surface is null, the release clicks nothing.
     void Release(wl_surface* Surface, TEventTime Time);
     void Queue(TWindowEventKind Kind, TEventTime Time, TShiftState Shift, bool Double = false);
 
-    TInputSink* FSink = nullptr;
+    TWlInputSink* FSink = nullptr;
     // The finger that drives the pointer, while it is down, and the surface it came down on.
     std::optional<std::int32_t> FFinger;
     wl_surface* FSurface = nullptr;

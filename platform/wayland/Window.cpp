@@ -13,69 +13,72 @@
 
 namespace {
 
-// Buffers a window has: one shown, one drawn on. A third would spare a wait for the compositor
+// A window has two buffers: one shown, one drawn on. A third would spare a wait for the compositor
 // to let go of the one shown before, but making it in the middle of fast movement stops the
 // reading for longer (8 MiB to fault in and copy at 1920x1080) than that wait ever lasts.
 constexpr std::size_t MaxBuffers = 2;
-// How long the compositor may take to answer the first configure.
+// The compositor may take this long to answer the first configure.
 constexpr int ConfigureTimeoutMs = 5000;
 
 constexpr std::uint32_t ScaleDenominator = 120;
 
 } // namespace
 
-const wl_surface_listener TWaylandWindow::SurfaceListener = {
+const wl_surface_listener TWlWindow::SurfaceListener = {
     .enter =
         [](void* Data, wl_surface*, wl_output* Output) {
-            auto* Self = static_cast<TWaylandWindow*>(Data);
+            auto* Self = static_cast<TWlWindow*>(Data);
             Self->FEnteredOutputs.push_back(Output);
             Self->ScaleChanged();
         },
     .leave =
         [](void* Data, wl_surface*, wl_output* Output) {
-            auto* Self = static_cast<TWaylandWindow*>(Data);
+            auto* Self = static_cast<TWlWindow*>(Data);
             std::erase(Self->FEnteredOutputs, Output);
             Self->ScaleChanged();
         },
 };
 
-const xdg_surface_listener TWaylandWindow::ShellSurfaceListener = {
-    .configure =
-        [](void* Data, xdg_surface*, std::uint32_t Serial) {
-            static_cast<TWaylandWindow*>(Data)->Configure(Serial);
-        },
+const xdg_surface_listener TWlWindow::ShellSurfaceListener = {
+    .configure = [](void* Data, xdg_surface*,
+                    std::uint32_t Serial) { static_cast<TWlWindow*>(Data)->Configure(Serial); },
 };
 
-const xdg_toplevel_listener TWaylandWindow::ToplevelListener = {
+const xdg_toplevel_listener TWlWindow::ToplevelListener = {
     .configure =
         [](void* Data, xdg_toplevel*, std::int32_t Width, std::int32_t Height, wl_array*) {
-            auto* Self = static_cast<TWaylandWindow*>(Data);
+            auto* Self = static_cast<TWlWindow*>(Data);
             Self->FPendingWidth = Width;
             Self->FPendingHeight = Height;
         },
-    .close = [](void* Data,
-                xdg_toplevel*) { static_cast<TWaylandWindow*>(Data)->FCloseRequested = true; },
+    // The user asked the window to close, through the compositor's own means (its close
+    // button, its key for it).
+    .close =
+        [](void* Data, xdg_toplevel*) {
+            auto* Self = static_cast<TWlWindow*>(Data);
+            Self->FPost({.Kind = TWindowEventKind::Close, .Window = Self->FId});
+        },
     .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
 
-const wl_callback_listener TWaylandWindow::FrameListener = {
+const wl_callback_listener TWlWindow::FrameListener = {
     .done = [](void* Data, wl_callback*,
-               std::uint32_t) { static_cast<TWaylandWindow*>(Data)->FrameDone(); },
+               std::uint32_t) { static_cast<TWlWindow*>(Data)->FrameDone(); },
 };
 
-const wp_fractional_scale_v1_listener TWaylandWindow::FractionalScaleListener = {
+const wp_fractional_scale_v1_listener TWlWindow::FractionalScaleListener = {
     .preferred_scale =
         [](void* Data, wp_fractional_scale_v1*, std::uint32_t Scale) {
-            auto* Self = static_cast<TWaylandWindow*>(Data);
+            auto* Self = static_cast<TWlWindow*>(Data);
             Self->FScale120 = Scale;
             Self->ScaleChanged();
         },
 };
 
-TWaylandWindow::TWaylandWindow(TConnection& Connection, TWindowId Id,
-                               const TWindowSettings& Settings)
-    : FConnection(Connection), FId(Id), FColor(Settings.Color),
+TWlWindow::TWlWindow(TWlConnection& Connection, std::function<void(const TWindowEvent&)> Post,
+                     TWindowId Id, const TWindowSettings& Settings)
+    : FConnection(Connection), FPost(std::move(Post)), FId(Id), FColor(Settings.Color),
       FFullScreen(Settings.BorderStyle == bsNone && Settings.WindowState == wsMaximized),
       FWidth(std::max(1, Settings.Restored.Width())),
       FHeight(std::max(1, Settings.Restored.Height())) {
@@ -94,8 +97,8 @@ TWaylandWindow::TWaylandWindow(TConnection& Connection, TWindowId Id,
     xdg_toplevel_set_title(FToplevel, Settings.Title.c_str());
     xdg_toplevel_set_app_id(FToplevel, "pimzel");
     if (FFullScreen) {
-        // No output named: the compositor puts it where the user is (the output with the
-        // pointer or the focus, as it decides).
+        // We name no output, so the compositor puts the window where the user is (the output
+        // with the pointer or the focus, as it decides).
         xdg_toplevel_set_fullscreen(FToplevel, nullptr);
     } else if (Settings.WindowState == wsMaximized) {
         xdg_toplevel_set_maximized(FToplevel);
@@ -104,7 +107,7 @@ TWaylandWindow::TWaylandWindow(TConnection& Connection, TWindowId Id,
     }
 }
 
-TWaylandWindow::~TWaylandWindow() {
+TWlWindow::~TWlWindow() {
     if (FFrame != nullptr) {
         wl_callback_destroy(FFrame);
     }
@@ -121,22 +124,14 @@ TWaylandWindow::~TWaylandWindow() {
     FConnection.Flush();
 }
 
-double TWaylandWindow::ScaleFactor() const {
+double TWlWindow::ScaleFactor() const {
     if (FViewport != nullptr && FScale120 != 0) {
         return static_cast<double>(FScale120) / ScaleDenominator;
     }
     return FIntegerScale;
 }
 
-bool TWaylandWindow::TakeCloseRequest() {
-    return std::exchange(FCloseRequested, false);
-}
-
-bool TWaylandWindow::TakeShown() {
-    return std::exchange(FShownUnreported, false);
-}
-
-void TWaylandWindow::Show() {
+void TWlWindow::Show() {
     // The first commit has no buffer: the compositor answers with the size it gives the window.
     wl_surface_commit(FSurface);
     for (int Waited = 0; !FConfigured && Waited < ConfigureTimeoutMs; Waited += 100) {
@@ -147,16 +142,16 @@ void TWaylandWindow::Show() {
     }
     Present();
     FConnection.Flush();
-    // With the first frame on its way, what the first movement would otherwise stop for: the
-    // buffer drawn on while the compositor holds the shown one, and the pointer's arrow.
+    // With the first frame on its way, we make what the first movement would otherwise stop
+    // for: the buffer drawn on while the compositor holds the shown one, and the pointer's arrow.
     BringUpToDate(*FreeBuffer());
     FConnection.LoadCursor();
-    FShownUnreported = true;
+    FPost({.Kind = TWindowEventKind::Shown, .Window = FId});
 }
 
-void TWaylandWindow::Configure(std::uint32_t Serial) {
+void TWlWindow::Configure(std::uint32_t Serial) {
     xdg_surface_ack_configure(FShellSurface, Serial);
-    // No size: ours to choose; we keep the one we have.
+    // A configure without a size leaves the size to us; we keep the one we have.
     if (FPendingWidth > 0 && FPendingHeight > 0) {
         FWidth = FPendingWidth;
         FHeight = FPendingHeight;
@@ -165,7 +160,7 @@ void TWaylandWindow::Configure(std::uint32_t Serial) {
     FitBuffers();
 }
 
-void TWaylandWindow::ScaleChanged() {
+void TWlWindow::ScaleChanged() {
     int Scale = 1;
     for (const wl_output* Output : FEnteredOutputs) {
         Scale = std::max(Scale, FConnection.Outputs().ScaleOf(Output));
@@ -176,7 +171,7 @@ void TWaylandWindow::ScaleChanged() {
     }
 }
 
-void TWaylandWindow::FitBuffers() {
+void TWlWindow::FitBuffers() {
     const double Factor = ScaleFactor();
     const int Width = static_cast<int>(std::lround(FWidth * Factor));
     const int Height = static_cast<int>(std::lround(FHeight * Factor));
@@ -188,7 +183,7 @@ void TWaylandWindow::FitBuffers() {
     FShown = nullptr;
     FBufferWidth = Width;
     FBufferHeight = Height;
-    FBuffers.push_back(std::make_unique<TShmBuffer>(FConnection.Shm(), Width, Height));
+    FBuffers.push_back(std::make_unique<TWlShmBuffer>(FConnection.Shm(), Width, Height));
     FDrawing = FBuffers.back().get();
     FillRect(FDrawing->Surface(), FDrawing->Surface().Bounds(), FColor);
     FDamage.Clear();
@@ -201,19 +196,19 @@ void TWaylandWindow::FitBuffers() {
     }
 }
 
-TRect TWaylandWindow::Bounds() const {
+TRect TWlWindow::Bounds() const {
     return {0, 0, FBufferWidth, FBufferHeight};
 }
 
-TShmBuffer& TWaylandWindow::Drawable() {
+TWlShmBuffer& TWlWindow::Drawable() {
     while (FDrawing == nullptr) {
         if (!FShown->Busy()) {
             FDrawing = FShown;
-        } else if (TShmBuffer* Free = FreeBuffer()) {
+        } else if (TWlShmBuffer* Free = FreeBuffer()) {
             BringUpToDate(*Free);
             FDrawing = Free;
         } else {
-            // Both are the compositor's: it lets go of the one shown before once it has taken
+            // The compositor holds both: it lets go of the one shown before once it has taken
             // the next. What it sends meanwhile is read and queued.
             FConnection.Wait({}, -1);
         }
@@ -221,7 +216,7 @@ TShmBuffer& TWaylandWindow::Drawable() {
     return *FDrawing;
 }
 
-TShmBuffer* TWaylandWindow::FreeBuffer() {
+TWlShmBuffer* TWlWindow::FreeBuffer() {
     for (const auto& Buffer : FBuffers) {
         if (!Buffer->Busy()) {
             return Buffer.get();
@@ -231,12 +226,12 @@ TShmBuffer* TWaylandWindow::FreeBuffer() {
         return nullptr;
     }
     FBuffers.push_back(
-        std::make_unique<TShmBuffer>(FConnection.Shm(), FBufferWidth, FBufferHeight));
+        std::make_unique<TWlShmBuffer>(FConnection.Shm(), FBufferWidth, FBufferHeight));
     FBuffers.back()->Stale().Add(Bounds());
     return FBuffers.back().get();
 }
 
-void TWaylandWindow::BringUpToDate(TShmBuffer& Buffer) {
+void TWlWindow::BringUpToDate(TWlShmBuffer& Buffer) {
     const TPixelSurface& From = FShown->Surface();
     const TPixelSurface& To = Buffer.Surface();
     for (const TRect& Rect : Buffer.Stale().Rects()) {
@@ -248,7 +243,7 @@ void TWaylandWindow::BringUpToDate(TShmBuffer& Buffer) {
     Buffer.Stale().Clear();
 }
 
-void TWaylandWindow::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+void TWlWindow::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
     const TPixelSurface& Surface = Drawable().Surface();
     const std::uint32_t Pixel = Surface.Format.Pack(Color);
     for (const TRowSpan& Span : Spans) {
@@ -257,7 +252,7 @@ void TWaylandWindow::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
     }
 }
 
-void TWaylandWindow::Present() {
+void TWlWindow::Present() {
     // While a frame is on its way, what is drawn waits for it: the compositor would show no
     // more of it sooner.
     if (FDamage.IsEmpty() || FFrame != nullptr || !FConfigured) {
@@ -266,8 +261,8 @@ void TWaylandWindow::Present() {
     Commit();
 }
 
-void TWaylandWindow::Commit() {
-    TShmBuffer& Buffer = Drawable();
+void TWlWindow::Commit() {
+    TWlShmBuffer& Buffer = Drawable();
     wl_surface_attach(FSurface, Buffer.Handle(), 0, 0);
     for (const TRect& Rect : FDamage.Rects()) {
         wl_surface_damage_buffer(FSurface, Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
@@ -286,7 +281,7 @@ void TWaylandWindow::Commit() {
     FDrawing = nullptr;
 }
 
-void TWaylandWindow::FrameDone() {
+void TWlWindow::FrameDone() {
     wl_callback_destroy(FFrame);
     FFrame = nullptr;
 }

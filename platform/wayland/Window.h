@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/WindowMap.h"
 #include "platform/WindowSystem.h"
 #include "platform/wayland/ShmBuffer.h"
 
@@ -16,18 +18,21 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
-class TConnection;
+class TWlConnection;
 
-// A form's window: an xdg_toplevel whose contents we draw into wl_shm buffers at the output's
+// A form's window is an xdg_toplevel whose contents we draw into wl_shm buffers at the output's
 // scale. The compositor keeps what was shown, so only what was drawn since is sent, as damage,
 // at most once a frame.
-class TWaylandWindow : public TNativeWindow, private TPaintDevice {
+class TWlWindow : public TNativeWindow, private TPaintDevice {
 public:
     static constexpr std::size_t MaxDamagePerFrame = 64;
 
-    // Throws EPlatformError if the compositor will not make the surface.
-    TWaylandWindow(TConnection& Connection, TWindowId Id, const TWindowSettings& Settings);
-    ~TWaylandWindow() override;
+    // Post queues the window's own events as the compositor gives them (its close, its first
+    // frame shown), in order with the seat's input. Throws EPlatformError if the compositor will
+    // not make the surface.
+    TWlWindow(TWlConnection& Connection, std::function<void(const TWindowEvent&)> Post,
+              TWindowId Id, const TWindowSettings& Settings);
+    ~TWlWindow() override;
 
     TWindowId Id() const override { return FId; }
     void Show() override;
@@ -38,16 +43,9 @@ public:
     void Present() override;
 
     wl_surface* Surface() const { return FSurface; }
-    // The size in logical pixels, as the compositor configured it.
-    int Width() const { return FWidth; }
-    int Height() const { return FHeight; }
     double ScaleFactor() const;
     // The colour it is filled with where nothing is drawn.
     TColor Color() const { return FColor; }
-    // The user asked the window to close (the compositor's close).
-    bool TakeCloseRequest();
-    // True once, after Show has put the first frame on the surface.
-    bool TakeShown();
 
 private:
     static const wl_surface_listener SurfaceListener;
@@ -56,7 +54,7 @@ private:
     static const wl_callback_listener FrameListener;
     static const struct wp_fractional_scale_v1_listener FractionalScaleListener;
 
-    // TPaintDevice, in buffer pixels.
+    // These draw for TPaintDevice, in buffer pixels.
     TRect Bounds() const override;
     double Scale() const override { return ScaleFactor(); }
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
@@ -67,17 +65,19 @@ private:
     // Makes the buffers fit the size and scale, starting afresh in the window's colour if either
     // changed.
     void FitBuffers();
-    // The buffer to draw on now: the one shown if the compositor let go of it, else another
-    // brought up to date.
-    TShmBuffer& Drawable();
-    // A buffer the compositor does not hold, a new one while there may be more; else null.
-    TShmBuffer* FreeBuffer();
+    // Returns the buffer to draw on now: the one shown if the compositor let go of it, else
+    // another brought up to date.
+    TWlShmBuffer& Drawable();
+    // Returns a buffer the compositor does not hold, making a new one while there may be more;
+    // returns null where there is none.
+    TWlShmBuffer* FreeBuffer();
     // Copies into Buffer what was shown from the others since it was last drawn on.
-    void BringUpToDate(TShmBuffer& Buffer);
+    void BringUpToDate(TWlShmBuffer& Buffer);
     void Commit();
     void FrameDone();
 
-    TConnection& FConnection;
+    TWlConnection& FConnection;
+    std::function<void(const TWindowEvent&)> FPost;
     TWindowId FId;
     TColor FColor;
     bool FFullScreen;
@@ -87,24 +87,23 @@ private:
     wp_viewport* FViewport = nullptr;
     wp_fractional_scale_v1* FFractionalScale = nullptr;
 
-    // The logical size: as configured, else the settings'.
+    // The logical size is the one the compositor configured, else the settings'.
     int FWidth;
     int FHeight;
     int FPendingWidth = 0;
     int FPendingHeight = 0;
     bool FConfigured = false;
-    bool FCloseRequested = false;
-    bool FShownUnreported = false;
     // The scale as the compositor prefers it, in 120ths, or the integer scale of the outputs the
     // surface is on.
     std::uint32_t FScale120 = 0;
     std::vector<wl_output*> FEnteredOutputs;
     int FIntegerScale = 1;
 
-    // Buffers of the current device size; the one shown last, the one being drawn on.
-    std::vector<std::unique_ptr<TShmBuffer>> FBuffers;
-    TShmBuffer* FShown = nullptr;
-    TShmBuffer* FDrawing = nullptr;
+    // The buffers all have the current device size; FShown is the one shown last, FDrawing the
+    // one being drawn on.
+    std::vector<std::unique_ptr<TWlShmBuffer>> FBuffers;
+    TWlShmBuffer* FShown = nullptr;
+    TWlShmBuffer* FDrawing = nullptr;
     int FBufferWidth = 0;
     int FBufferHeight = 0;
     // What changed since the last frame, as at most that many rectangles: each is a request, and
@@ -113,3 +112,6 @@ private:
     TDirtyRegion FDamage{MaxDamagePerFrame};
     wl_callback* FFrame = nullptr;
 };
+
+// The forms' windows by their surfaces: where the seat's input on a surface goes.
+using TWlWindows = TWindowMap<wl_surface*, TWlWindow>;
