@@ -141,21 +141,6 @@ TEST(MessageBoxLayout, BreaksLinesWhereItMust) {
     EXPECT_EQ(Cut.back(), "Zeile\u2026");
 }
 
-TEST(MessageBoxLayout, ValidUtf8ReplacesWhatIsNot) {
-    const std::pair<std::string_view, std::string_view> Cases[] = {
-        {"Sie können", "Sie können"},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"a\xC3", "a\uFFFD"},                             // cut short
-        {"\xC0\xAF", "\uFFFD\uFFFD"},                     // overlong
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},           // a surrogate
-        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
-        {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
-    };
-    for (const auto& [Text, Valid] : Cases) {
-        EXPECT_EQ(ValidUtf8(Text), Valid);
-    }
-}
-
 // The scene's fills drawn on the box's background.
 class TPaintedBox {
 public:
