@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/MessageBoxInput.h"
 #include "platform/MessageBoxLayout.h"
 #include "platform/PlatformError.h"
 #include "platform/TextRenderer.h"
