@@ -104,10 +104,10 @@ private:
 };
 
 // The sound libraries, loaded only now.
-std::unique_ptr<ISoundDevice> LoadSoundDevice() {
+std::unique_ptr<TSoundDevice> LoadSoundDevice() {
     const auto Create =
         FindModuleEntry<decltype(PimzelCreateSoundDeviceV1)>(ModuleName, CreateSoundDeviceSymbol);
-    return std::unique_ptr<ISoundDevice>(Create != nullptr ? Create() : nullptr);
+    return std::unique_ptr<TSoundDevice>(Create != nullptr ? Create() : nullptr);
 }
 
 std::mutex PreparedLock;
@@ -231,7 +231,7 @@ private:
         if (Abandoned(Ticket)) {
             return nullptr;
         }
-        if (const std::optional<EBuiltInSound> Kind =
+        if (const std::optional<TBuiltInSound> Kind =
                 Path.empty() ? BuiltInSoundFor(Name) : std::nullopt) {
             return &BuiltIn(*Kind);
         }
@@ -261,10 +261,10 @@ private:
         if (const TSamples* Bell = FDefaultFile.empty() ? nullptr : Load(FDefaultFile, Ticket)) {
             return Bell;
         }
-        return &BuiltIn(EBuiltInSound::Tone);
+        return &BuiltIn(TBuiltInSound::Tone);
     }
 
-    const TSamples& BuiltIn(EBuiltInSound Kind) {
+    const TSamples& BuiltIn(TBuiltInSound Kind) {
         auto Made = FBuiltIn.find(Kind);
         if (Made == FBuiltIn.end()) {
             Made = FBuiltIn.emplace(Kind, SynthesizeSound(Kind)).first;
@@ -282,12 +282,12 @@ private:
     std::atomic<unsigned> FGeneration{0};
 
     // The worker's alone.
-    std::unique_ptr<ISoundDevice> FDevice;
+    std::unique_ptr<TSoundDevice> FDevice;
     std::map<std::string, std::string> FPrepared; // the prepared names and their files
     std::string FDefaultFile;
     std::optional<TClock::time_point> FRestAt; // while a sound plays: when the output may rest
     TSoundCache FCache;
-    std::map<EBuiltInSound, TSamples> FBuiltIn;
+    std::map<TBuiltInSound, TSamples> FBuiltIn;
 
     // Last, so that it starts once everything it uses exists.
     std::thread FWorker;

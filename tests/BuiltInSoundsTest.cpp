@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr EBuiltInSound AllSounds[] = {EBuiltInSound::Tone,  EBuiltInSound::Chimes,
-                                       EBuiltInSound::Tada,  EBuiltInSound::Ding,
-                                       EBuiltInSound::Chord, EBuiltInSound::Notify};
+constexpr TBuiltInSound AllSounds[] = {TBuiltInSound::Tone,  TBuiltInSound::Chimes,
+                                       TBuiltInSound::Tada,  TBuiltInSound::Ding,
+                                       TBuiltInSound::Chord, TBuiltInSound::Notify};
 
 int PeakOf(const TSamples& Sound, std::size_t From, std::size_t To) {
     int Peak = 0;
@@ -22,7 +22,7 @@ int PeakOf(const TSamples& Sound, std::size_t From, std::size_t To) {
 // What the pitches and envelopes are is heard in the sound service's tests; here only what
 // makes a sound pleasant to have at all.
 TEST(BuiltInSounds, AreShortUnclippedAndStartAndEndInSilence) {
-    for (const EBuiltInSound Kind : AllSounds) {
+    for (const TBuiltInSound Kind : AllSounds) {
         SCOPED_TRACE(static_cast<int>(Kind));
         const TSamples Sound = SynthesizeSound(Kind);
         EXPECT_EQ(Sound.Rate, 48000U);

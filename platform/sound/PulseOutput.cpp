@@ -38,7 +38,7 @@ void Forget(pa_operation* Operation) {
 // The stream starts corked and stays so whenever nothing plays: a corked stream costs neither
 // the server nor us a single wake-up. It asks for no prebuffering, so a sound starts with its
 // first write.
-class TPulseOutput final : public ISoundOutput {
+class TPulseOutput final : public TSoundOutput {
 public:
     TPulseOutput() : FLoop(pa_threaded_mainloop_new()) {}
 
@@ -225,7 +225,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ISoundOutput> ConnectPulseOutput() {
+std::unique_ptr<TSoundOutput> ConnectPulseOutput() {
     auto Output = std::make_unique<TPulseOutput>();
     if (!Output->Connect()) {
         return nullptr;

@@ -3,9 +3,9 @@
 #include "platform/sound/Samples.h"
 
 // Where the module's sounds go: a sound server, or the sound card where none answers.
-class ISoundOutput {
+class TSoundOutput {
 public:
-    virtual ~ISoundOutput() = default;
+    virtual ~TSoundOutput() = default;
 
     // False once the output is lost (the server ended) and has to be opened again.
     virtual bool Alive() = 0;
