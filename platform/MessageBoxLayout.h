@@ -74,5 +74,5 @@ struct TMessageBoxScene {
     std::vector<TBoxText> Texts;
 };
 
-// The scene refers to Layout's texts.
+// The scene's texts point into Layout's, so Layout must outlive the scene.
 TMessageBoxScene PaintMessageBox(const TMessageBoxLayout& Layout, bool ButtonPressed, bool Focused);

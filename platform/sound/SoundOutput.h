@@ -11,6 +11,6 @@ public:
     virtual bool Alive() = 0;
     // Starts Sound at once, cutting off the one playing.
     virtual void Play(const TSamples& Sound) = 0;
-    // Nothing plays: no more work until the next Play.
+    // Stops playing; the output does no more work until the next Play.
     virtual void Rest() = 0;
 };
