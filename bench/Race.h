@@ -42,9 +42,9 @@ inline std::vector<std::pair<int, int>> Grid(int Width, int Height) {
     return Spots;
 }
 
-// Motions positions over Spots: the first spots are visited twice, the second time before the one
-// pass over all of them, so the last motion and the sample (the spots from Repeated() on) land
-// on fresh spots.
+// The positions of a flood's motions over Spots: the first spots are visited twice, the second
+// time before the one pass over all of them, so that the last motion and the sample (the spots
+// from Repeated on) land on fresh spots.
 struct TFlood {
     std::vector<std::pair<int, int>> Spots;
     std::size_t Repeated = 0;

@@ -97,7 +97,7 @@ struct TStart {
 TStart MeasureOneStart(TXServer& Server, const TContender& Contender) {
     const auto [CornerX, CornerY] = Corner(Server);
     Server.MoveTo(CornerX, CornerY);
-    // The last run's window is gone.
+    // The last run's window has to be gone first, or its picture would pass for this start's.
     if (!WaitFor([&] { return NoneShown(Server); })) {
         throw std::runtime_error("the screen stays grey without a program");
     }
@@ -130,7 +130,8 @@ struct TRace {
     TIdleCost Idle;
 };
 
-// The flood, then, if asked, the idle time after it: the window is up and a burst has been drawn.
+// Races Contender through the flood and then, if asked, measures what it costs while idle, now
+// that its window is up and a burst has been drawn.
 TRace Race(TXServer& Server, const TContender& Contender, bool MeasureIdle) {
     TRace Figures;
     const TFlood Flood(Grid(RaceWidth, RaceHeight), Motions);

@@ -226,7 +226,8 @@ TFigures Measure(const TClient& Client, const TSoundServer& Server, TRecorder& R
         TXServer X;
         X.MoveTo(X.Width() / 2, X.Height() / 2);
         const std::unique_ptr<TChild> Program = Client.Start(X, Server.Environment());
-        // Up, its sound made ready after the first frame.
+        // The program is up; the wait lets it make its sound ready, which it does after the
+        // first frame.
         std::this_thread::sleep_for(1s);
         if (Start == 0) {
             Figures.IdleBefore = IdleCost(Program->Pid());

@@ -37,7 +37,7 @@ constexpr std::pair<int, int> Probe{5, ScreenHeight / 2};
 
 struct TFigures {
     double CpuPerMotionUs = 0;
-    // The program's, the compositor's and XWayland's, where it runs.
+    // The time the program, the compositor and XWayland (where it runs) spend on a motion.
     double SessionCpuPerMotionUs = 0;
     double XWaylandRssMiB = 0;
     TFloodShown Shown;

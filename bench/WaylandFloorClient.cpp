@@ -261,7 +261,7 @@ int main() {
     }
     Client.Damage.push_back({0, 0, Client.Width, Client.Height});
     Commit(Client);
-    // What the motions read drew goes as soon as no frame is on its way.
+    // What the motions just read drew is committed as soon as no frame is on its way.
     while (wl_display_dispatch(Display) >= 0) {
         if (!Client.Pending.empty() && !Client.Buffers[Client.Drawing].Busy) {
             std::uint32_t* Pixels = Canvas(Client);

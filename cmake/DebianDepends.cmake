@@ -3,7 +3,8 @@
 # library they link, with the least version that has the symbols they use.
 if(CPACK_GENERATOR STREQUAL "DEB")
     file(STRINGS "${CPACK_PIMZEL_BINARIES_FILE}" binaries)
-    # dpkg-shlibdeps runs in a source package's folder: one with a debian/control, if empty.
+    # dpkg-shlibdeps runs only in a source package's folder, one with a debian/control, which
+    # may be empty.
     file(MAKE_DIRECTORY "${CPACK_PIMZEL_SCRATCH}/debian")
     file(TOUCH "${CPACK_PIMZEL_SCRATCH}/debian/control")
     # It warns that the binaries are not where a package's build would have put them; that is all

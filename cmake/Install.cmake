@@ -74,7 +74,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The message box draws its text in a TrueType font found through fontconfig, which pulls in no
 # font. Debian has font packages recommended, never depended on: apt installs them all the same.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
-# The theme's bell is the sound played for a name that cannot be; without it a built-in tone is.
+# The theme's bell plays for a name that cannot be played; without the theme a built-in tone does.
 string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", sound-theme-freedesktop")
 # Depends names the packages of the libraries the program and its modules link, as
 # dpkg-shlibdeps finds them when cpack runs (cmake/DebianDepends.cmake). CPack's own search would

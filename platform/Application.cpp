@@ -9,7 +9,8 @@
 #include "platform/ProcessStart.h"
 #include "platform/Sound.h"
 
-// Zero until the default application below is constructed; no code runs before that.
+// Application is null until the default application below is constructed; none of the layer's
+// code runs before that.
 TApplication* Application;
 
 namespace {

@@ -92,25 +92,25 @@ TSamples Render(std::initializer_list<TNote> Notes) {
 
 } // namespace
 
-TSamples SynthesizeSound(EBuiltInSound Sound) {
+TSamples SynthesizeSound(TBuiltInSound Sound) {
     switch (Sound) {
-    case EBuiltInSound::Tone:
+    case TBuiltInSound::Tone:
         return SineTone(880, 0.150);
-    case EBuiltInSound::Chimes:
+    case TBuiltInSound::Chimes:
         return Render({{0.00, 1318.5, 0.45, 0.20, ChimePartials},
                        {0.15, 1046.5, 0.45, 0.20, ChimePartials},
                        {0.30, 1174.7, 0.40, 0.20, ChimePartials},
                        {0.45, 784.0, 0.40, 0.25, ChimePartials}});
-    case EBuiltInSound::Tada:
+    case TBuiltInSound::Tada:
         return Render(
             {{0.00, 392.0, 0.11, 1.0, BrassPartials}, {0.15, 523.25, 0.50, 0.9, BrassPartials}});
-    case EBuiltInSound::Ding:
+    case TBuiltInSound::Ding:
         return Render({{0.00, 1568.0, 0.80, 0.30, BellPartials}});
-    case EBuiltInSound::Chord:
+    case TBuiltInSound::Chord:
         return Render({{0.00, 523.25, 0.50, 0.6, SoftPartials},
                        {0.00, 659.25, 0.50, 0.6, SoftPartials},
                        {0.00, 784.0, 0.50, 0.6, SoftPartials}});
-    case EBuiltInSound::Notify:
+    case TBuiltInSound::Notify:
         return Render(
             {{0.00, 880.0, 0.10, 0.3, SoftPartials}, {0.12, 1318.5, 0.25, 0.3, SoftPartials}});
     }

@@ -21,7 +21,8 @@ enum TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 inline constexpr int ANSI_CHARSET = 0;
 inline constexpr int DEFAULT_CHARSET = 1;
 
-// A form's font. Kept with its settings; this platform draws no text with it.
+// A form's font. The form keeps it with its settings, although this platform draws no text
+// with it.
 struct TFont {
     int Charset = DEFAULT_CHARSET;
     TColor Color = clWindowText;
@@ -40,7 +41,7 @@ public:
     explicit TCustomForm(TComponent* Owner);
     ~TCustomForm() override;
 
-    // Settings, read when the window is made.
+    // These settings are read once, when the window is made.
     int Left = 0;
     int Top = 0;
     int ClientWidth = 320;

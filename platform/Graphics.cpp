@@ -189,8 +189,8 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     if (Y2 < Y1) {
         std::swap(Y1, Y2);
     }
-    // In device pixels: every ellipse of one logical size has one device size, and the pen is
-    // as wide as a logical pixel.
+    // The ellipse is drawn in device pixels: every ellipse of one logical size has one device
+    // size, and the pen is as wide as a logical pixel.
     const double Scale = FDevice->Scale();
     const auto ToDevice = [Scale](int Logical) {
         return static_cast<int>(std::lround(Logical * Scale));

@@ -8,12 +8,13 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LEMark = "\xFF\xFE";
 constexpr std::string_view Utf16BEMark = "\xFE\xFF";
-constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 // The file is read in pieces of this size, so a huge file costs time but not memory.
 constexpr std::size_t ChunkSize = 64 * 1024;
@@ -24,39 +25,8 @@ bool IsBlank(char Byte) {
 bool IsQuote(char Byte) {
     return Byte == '"' || Byte == '\'';
 }
-bool IsContinuation(char Byte) {
-    return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80;
-}
-
 char AsciiLower(char Byte) {
     return Byte >= 'A' && Byte <= 'Z' ? static_cast<char>(Byte + 32) : Byte;
-}
-
-// How many bytes the UTF-8 sequence that Lead begins claims; 1 for anything that begins none.
-std::size_t SequenceLength(char Lead) {
-    const auto Byte = static_cast<unsigned char>(Lead);
-    if (Byte >= 0xF0 && Byte <= 0xF7) {
-        return 4;
-    }
-    if (Byte >= 0xE0) {
-        return Byte <= 0xEF ? 3 : 1;
-    }
-    return Byte >= 0xC0 ? 2 : 1;
-}
-
-// Moves a cut before Text[Cut] back to the start of the UTF-8 sequence it would split. Bytes that
-// are no UTF-8 are cut where they stand.
-std::size_t CharacterStart(const std::string& Text, std::size_t Begin, std::size_t Cut) {
-    if (!IsContinuation(Text[Cut])) {
-        return Cut;
-    }
-    for (std::size_t Lead = Cut; Lead > Begin && Cut - Lead < 3;) {
-        --Lead;
-        if (!IsContinuation(Text[Lead])) {
-            return Lead + SequenceLength(Text[Lead]) > Cut ? Lead : Cut;
-        }
-    }
-    return Cut;
 }
 
 bool IsHighSurrogate(char16_t Unit) {
@@ -135,7 +105,7 @@ std::string TIniLookup::TField::Text(std::size_t MaxLength) const {
     }
     std::size_t Cut = std::min(End, Begin + MaxLength);
     if (Cut < End) {
-        Cut = CharacterStart(FKept, Begin, Cut);
+        Cut = Begin + Utf8CharacterStart(std::string_view(FKept).substr(Begin), Cut - Begin);
     }
     return FKept.substr(Begin, Cut - Begin);
 }
@@ -241,21 +211,8 @@ void TIniLookup::PutUnit(char16_t Unit) {
 }
 
 void TIniLookup::PutCodePoint(char32_t CodePoint) {
-    const auto Byte = [](char32_t Bits) { return static_cast<char>(Bits); };
-    if (CodePoint < 0x80) {
-        Put(Byte(CodePoint));
-    } else if (CodePoint < 0x800) {
-        Put(Byte(0xC0 | CodePoint >> 6));
-        Put(Byte(0x80 | (CodePoint & 0x3F)));
-    } else if (CodePoint < 0x10000) {
-        Put(Byte(0xE0 | CodePoint >> 12));
-        Put(Byte(0x80 | (CodePoint >> 6 & 0x3F)));
-        Put(Byte(0x80 | (CodePoint & 0x3F)));
-    } else {
-        Put(Byte(0xF0 | CodePoint >> 18));
-        Put(Byte(0x80 | (CodePoint >> 12 & 0x3F)));
-        Put(Byte(0x80 | (CodePoint >> 6 & 0x3F)));
-        Put(Byte(0x80 | (CodePoint & 0x3F)));
+    for (const char Byte : Utf8Of(CodePoint)) {
+        Put(Byte);
     }
 }
 

@@ -79,8 +79,6 @@ class TIniFile : public TObject {
 public:
     explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
-    const std::string& FileName() const { return FFileName; }
-
     // The value of Ident in Section, or Default where the file, the section or the key is missing
     // or the file cannot be read. Only regular files are read: a FIFO or device in the file's
     // place gives the default at once instead of blocking.

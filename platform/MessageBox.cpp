@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/MessageBoxInput.h"
 #include "platform/MessageBoxLayout.h"
 #include "platform/PlatformError.h"
 #include "platform/TextRenderer.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-// The box's text, as desktops size their dialogs' text at 96 dpi.
+// The box's text is as large as desktops make their dialogs' text, at 96 dpi.
 constexpr double FontPoints = 10;
 constexpr double LogicalDpi = 96;
 constexpr std::size_t BatchSize = 256;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/KeyCodes.h"
+#include "platform/LineBreaking.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -22,107 +22,9 @@ constexpr int CaptionPaddingX = 10;
 
 // A message longer than this is cut: a box taller than the screen helps nobody.
 constexpr std::size_t MaxLines = 30;
-constexpr std::string_view Ellipsis = "\u2026";
 
 int Scaled(int Logical, double Scale) {
     return std::max(1, static_cast<int>(std::lround(Logical * Scale)));
-}
-
-// Breaks Text into the lines a box shows, each no wider than MaxWidth where its words allow.
-class TLineBreaker {
-public:
-    TLineBreaker(const TTextMeasure& Measure, int MaxWidth) : FMeasure(Measure), FMax(MaxWidth) {}
-
-    void AddParagraph(std::string_view Paragraph) {
-        std::string Line;
-        std::size_t Start = 0;
-        while (Start <= Paragraph.size() && !Full()) {
-            const std::size_t End = std::min(Paragraph.find(' ', Start), Paragraph.size());
-            const std::string_view Word = Paragraph.substr(Start, End - Start);
-            Start = End + 1;
-            if (Word.empty() && !Line.empty()) {
-                continue;
-            }
-            std::string Candidate =
-                Line.empty() ? std::string(Word) : Line + ' ' + std::string(Word);
-            if (Line.empty() || FMeasure(Candidate) <= FMax) {
-                Line = std::move(Candidate);
-            } else {
-                Push(std::move(Line));
-                Line = Word;
-            }
-            while (!Full() && FMeasure(Line) > FMax) {
-                const std::size_t Fits = FittingPrefix(Line);
-                Push(Line.substr(0, Fits));
-                Line.erase(0, Fits);
-            }
-        }
-        if (Start <= Paragraph.size()) {
-            FCut = true;
-        }
-        Push(std::move(Line));
-    }
-
-    // True once the box holds as many lines as it may; what is left is not shown.
-    bool Full() const { return FLines.size() >= MaxLines; }
-    void MarkCut() { FCut = true; }
-    std::vector<std::string> Take() {
-        if (FCut && !FLines.empty()) {
-            FLines.back() += Ellipsis;
-        }
-        return std::move(FLines);
-    }
-
-private:
-    void Push(std::string Line) {
-        if (!Full()) {
-            FLines.push_back(std::move(Line));
-        } else if (!Line.empty()) {
-            FCut = true;
-        }
-    }
-
-    // The bytes of the longest run of whole characters at Line's start that fit, at least one.
-    std::size_t FittingPrefix(std::string_view Line) const {
-        std::size_t Fits = Utf8SequenceLength(Line);
-        while (Fits < Line.size()) {
-            const std::size_t Next = Fits + Utf8SequenceLength(Line.substr(Fits));
-            if (FMeasure(Line.substr(0, Next)) > FMax) {
-                break;
-            }
-            Fits = Next;
-        }
-        return Fits;
-    }
-
-    const TTextMeasure& FMeasure;
-    int FMax;
-    std::vector<std::string> FLines;
-    bool FCut = false;
-};
-
-std::vector<std::string> BreakLines(std::string_view Text, const TTextMeasure& Measure,
-                                    int MaxWidth) {
-    std::string Clean = ValidUtf8(Text);
-    std::replace(Clean.begin(), Clean.end(), '\t', ' ');
-    TLineBreaker Breaker(Measure, MaxWidth);
-    std::string_view Rest = Clean;
-    while (!Breaker.Full()) {
-        const std::size_t End = Rest.find('\n');
-        std::string_view Paragraph = Rest.substr(0, End);
-        if (Paragraph.ends_with('\r')) {
-            Paragraph.remove_suffix(1);
-        }
-        Breaker.AddParagraph(Paragraph);
-        if (End == std::string_view::npos) {
-            return Breaker.Take();
-        }
-        Rest.remove_prefix(End + 1);
-    }
-    if (!Rest.empty()) {
-        Breaker.MarkCut();
-    }
-    return Breaker.Take();
 }
 
 void AddFrame(std::vector<TBoxFill>& Fills, const TRect& Outer, int Thickness, TColor Color) {
@@ -159,7 +61,7 @@ TMessageBoxLayout LayOutMessageBox(std::string_view Text, const TFontMetrics& Fo
 
     int TextWidth = Scaled(MinTextWidth, Scale);
     int Baseline = Top + Pad + Font.Ascent;
-    for (std::string& Line : BreakLines(Text, Measure, Scaled(MaxTextWidth, Scale))) {
+    for (std::string& Line : BreakLines(Text, Measure, Scaled(MaxTextWidth, Scale), MaxLines)) {
         TextWidth = std::max(TextWidth, Measure(Line));
         Layout.Lines.push_back({std::move(Line), Edge + Pad, Baseline});
         Baseline += LineHeight;
@@ -212,28 +114,4 @@ TMessageBoxScene PaintMessageBox(const TMessageBoxLayout& Layout, bool ButtonPre
     }
     Scene.Texts.push_back({Layout.Label.Text, Layout.Label.X, Layout.Label.Baseline, clWindowText});
     return Scene;
-}
-
-bool TMessageBoxInput::KeyCloses(Word Key, TShiftState Shift, bool Repeat) {
-    if (Repeat) {
-        return false;
-    }
-    return Key == VK_RETURN || Key == VK_SPACE || Key == VK_ESCAPE ||
-           (Key == VK_F4 && Shift.Contains(ssAlt));
-}
-
-void TMessageBoxInput::PointerPressed(bool OnButton) {
-    FPointerHeld = OnButton;
-    FPointerOnButton = OnButton;
-}
-
-void TMessageBoxInput::PointerMoved(bool OnButton) {
-    FPointerOnButton = OnButton;
-}
-
-bool TMessageBoxInput::PointerReleased(bool OnButton) {
-    const bool Clicked = FPointerHeld && OnButton;
-    FPointerHeld = false;
-    FPointerOnButton = OnButton;
-    return Clicked;
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-// The message box as every backend shows it: where its text and its OK button go, what is drawn
-// for each state of the button, and how keys and the pointer close it. Sizes are in device
-// pixels; Scale is device pixels per logical pixel (from the screen's DPI).
+// The message box as every backend shows it: where its text and its OK button go, and what is
+// drawn for each state of the button. Sizes are in device pixels; Scale is device pixels per
+// logical pixel (from the screen's DPI).
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/Events.h"
 #include "platform/Graphics.h"
+#include "platform/LineBreaking.h"
 
 // Every backend's button looks the same. The face is lighter than anything text drawn on
 // clBtnFace can blend to, so it is the one patch of its colour in the box.
@@ -29,9 +28,6 @@ struct TFontMetrics {
     int Descent = 0;
     int Height = 0; // from one baseline to the next
 };
-
-// How far the pen moves for Text (valid UTF-8) in the box's font, in device pixels.
-using TTextMeasure = std::function<int(std::string_view Text)>;
 
 struct TTextLine {
     std::string Text;
@@ -78,25 +74,5 @@ struct TMessageBoxScene {
     std::vector<TBoxText> Texts;
 };
 
-// The scene refers to Layout's texts.
+// The scene's texts point into Layout's, so Layout must outlive the scene.
 TMessageBoxScene PaintMessageBox(const TMessageBoxLayout& Layout, bool ButtonPressed, bool Focused);
-
-// When keys and the pointer close the box: only a fresh press of Return, Space or Escape, or the
-// close command Alt+F4 (a key held since before the box only repeats), and only a click that
-// both starts and ends on the button.
-class TMessageBoxInput {
-public:
-    static bool KeyCloses(Word Key, TShiftState Shift, bool Repeat);
-
-    // The primary pointer button.
-    void PointerPressed(bool OnButton);
-    void PointerMoved(bool OnButton);
-    // True if this release closes the box.
-    bool PointerReleased(bool OnButton);
-
-    bool ButtonLooksPressed() const { return FPointerHeld && FPointerOnButton; }
-
-private:
-    bool FPointerHeld = false;
-    bool FPointerOnButton = false;
-};

@@ -5,7 +5,9 @@
 
 namespace {
 
-// Filled while static objects are constructed, before main; read only after.
+// The registry is filled while static objects are constructed, before main, and read only after.
+// It is a function's static, so that it exists before the first registration whatever the order
+// in which the files' static objects are constructed.
 std::vector<std::pair<std::string_view, TResourceData>>& Registry() {
     static std::vector<std::pair<std::string_view, TResourceData>> Entries;
     return Entries;

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Opened without waiting, so that a FIFO without a writer is only looked at.
+// The file is opened without waiting, so that a FIFO without a writer is only looked at.
 bool IsReadableFile(const std::string& Path) {
     int File = -1;
     do {

@@ -24,7 +24,7 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// Beside the executable, where the build and the installation both put it.
+// The module lies beside the executable, where the build and the installation both put it.
 constexpr const char* ModuleName = "pimzel-sound.so";
 // A larger file is no button sound; decoding it would cost seconds and hundreds of megabytes.
 constexpr off_t MaxFileBytes = off_t{64} << 20;
@@ -45,7 +45,7 @@ struct TFileKey {
 
 class TFileHandle {
 public:
-    // Non-blocking, so that opening a FIFO or a device node cannot stall the worker.
+    // The file is opened non-blocking, so that a FIFO or a device node cannot stall the worker.
     explicit TFileHandle(const std::string& Path)
         : FFd(open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
     ~TFileHandle() {
@@ -103,11 +103,12 @@ private:
     std::vector<TEntry> FEntries; // the most recently used last
 };
 
-// The sound libraries, loaded only now.
-std::unique_ptr<ISoundDevice> LoadSoundDevice() {
+// Loads the sound libraries' module. The worker does so once it runs, after the first frame, so
+// that the libraries cost the start nothing.
+std::unique_ptr<TSoundDevice> LoadSoundDevice() {
     const auto Create =
         FindModuleEntry<decltype(PimzelCreateSoundDeviceV1)>(ModuleName, CreateSoundDeviceSymbol);
-    return std::unique_ptr<ISoundDevice>(Create != nullptr ? Create() : nullptr);
+    return std::unique_ptr<TSoundDevice>(Create != nullptr ? Create() : nullptr);
 }
 
 std::mutex PreparedLock;
@@ -171,7 +172,7 @@ private:
         FDevice.reset();
     }
 
-    // The prepared names looked up, the output made ready and their sounds decoded, unless a
+    // Looks the prepared names up, makes the output ready and decodes their sounds, unless a
     // press comes first.
     void Warm(unsigned Ticket) {
         std::vector<std::string> Names;
@@ -231,7 +232,7 @@ private:
         if (Abandoned(Ticket)) {
             return nullptr;
         }
-        if (const std::optional<EBuiltInSound> Kind =
+        if (const std::optional<TBuiltInSound> Kind =
                 Path.empty() ? BuiltInSoundFor(Name) : std::nullopt) {
             return &BuiltIn(*Kind);
         }
@@ -261,10 +262,10 @@ private:
         if (const TSamples* Bell = FDefaultFile.empty() ? nullptr : Load(FDefaultFile, Ticket)) {
             return Bell;
         }
-        return &BuiltIn(EBuiltInSound::Tone);
+        return &BuiltIn(TBuiltInSound::Tone);
     }
 
-    const TSamples& BuiltIn(EBuiltInSound Kind) {
+    const TSamples& BuiltIn(TBuiltInSound Kind) {
         auto Made = FBuiltIn.find(Kind);
         if (Made == FBuiltIn.end()) {
             Made = FBuiltIn.emplace(Kind, SynthesizeSound(Kind)).first;
@@ -281,19 +282,20 @@ private:
     // Counts requests and the stop; a load whose number is no longer current gives way.
     std::atomic<unsigned> FGeneration{0};
 
-    // The worker's alone.
-    std::unique_ptr<ISoundDevice> FDevice;
+    // Only the worker touches these, so they need no lock.
+    std::unique_ptr<TSoundDevice> FDevice;
     std::map<std::string, std::string> FPrepared; // the prepared names and their files
     std::string FDefaultFile;
     std::optional<TClock::time_point> FRestAt; // while a sound plays: when the output may rest
     TSoundCache FCache;
-    std::map<EBuiltInSound, TSamples> FBuiltIn;
+    std::map<TBuiltInSound, TSamples> FBuiltIn;
 
-    // Last, so that it starts once everything it uses exists.
+    // The worker comes last, so that it starts only once every member it uses is constructed.
     std::thread FWorker;
 };
 
-// Created at first use, so destroyed at exit, when the worker stops and the output closes.
+// The service is created at first use, and so destroyed at exit, which stops the worker and
+// closes the output.
 TSoundService& SoundService() {
     static TSoundService Service;
     return Service;

@@ -23,12 +23,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> SystemAli
     {"SystemExit", "desktop-logout"},
 }};
 
-constexpr std::array<std::pair<std::string_view, EBuiltInSound>, 5> MediaSounds{{
-    {"chimes", EBuiltInSound::Chimes},
-    {"tada", EBuiltInSound::Tada},
-    {"ding", EBuiltInSound::Ding},
-    {"chord", EBuiltInSound::Chord},
-    {"notify", EBuiltInSound::Notify},
+constexpr std::array<std::pair<std::string_view, TBuiltInSound>, 5> MediaSounds{{
+    {"chimes", TBuiltInSound::Chimes},
+    {"tada", TBuiltInSound::Tada},
+    {"ding", TBuiltInSound::Ding},
+    {"chord", TBuiltInSound::Chord},
+    {"notify", TBuiltInSound::Notify},
 }};
 
 constexpr std::array<std::string_view, 3> ThemeExtensions{".oga", ".ogg", ".wav"};
@@ -101,7 +101,7 @@ std::string DefaultSoundFile(const std::vector<std::string>& DataDirs) {
     return ThemeSound("bell", DataDirs);
 }
 
-std::optional<EBuiltInSound> BuiltInSoundFor(std::string_view Name) {
+std::optional<TBuiltInSound> BuiltInSoundFor(std::string_view Name) {
     Name.remove_prefix(std::min(Name.find_last_of("/\\") + 1, Name.size()));
     if (constexpr std::string_view Wave = ".wav";
         Name.size() > Wave.size() && SameLetters(Name.substr(Name.size() - Wave.size()), Wave)) {

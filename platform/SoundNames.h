@@ -24,4 +24,4 @@ std::string DefaultSoundFile(const std::vector<std::string>& DataDirs);
 // The built-in sound for a name of the Windows media folder ("chimes",
 // "c:\\windows\\media\\tada.wav", ...: the file name, any folder, any case, with or without
 // ".wav"), for when no file of that name can be found; nothing for any other name.
-std::optional<EBuiltInSound> BuiltInSoundFor(std::string_view Name);
+std::optional<TBuiltInSound> BuiltInSoundFor(std::string_view Name);

@@ -17,3 +17,13 @@ char32_t NextCodePoint(std::string_view Text, std::size_t& Offset);
 
 // Text with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string ValidUtf8(std::string_view Text);
+
+// The UTF-8 bytes of CodePoint; those of U+FFFD for a surrogate or a value beyond U+10FFFF,
+// which no UTF-8 holds.
+std::string Utf8Of(char32_t CodePoint);
+
+// Where to cut Text at or before Cut without splitting a character: Cut itself, or the start of
+// the sequence whose lead byte, up to three bytes before Cut, claims Text[Cut] too. Only the lead
+// byte is asked, as the bytes after Cut need not be there; a byte that no sequence can hold is
+// cut where it stands.
+std::size_t Utf8CharacterStart(std::string_view Text, std::size_t Cut);

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr EBuiltInSound AllSounds[] = {EBuiltInSound::Tone,  EBuiltInSound::Chimes,
-                                       EBuiltInSound::Tada,  EBuiltInSound::Ding,
-                                       EBuiltInSound::Chord, EBuiltInSound::Notify};
+constexpr TBuiltInSound AllSounds[] = {TBuiltInSound::Tone,  TBuiltInSound::Chimes,
+                                       TBuiltInSound::Tada,  TBuiltInSound::Ding,
+                                       TBuiltInSound::Chord, TBuiltInSound::Notify};
 
 int PeakOf(const TSamples& Sound, std::size_t From, std::size_t To) {
     int Peak = 0;
@@ -22,7 +22,7 @@ int PeakOf(const TSamples& Sound, std::size_t From, std::size_t To) {
 // What the pitches and envelopes are is heard in the sound service's tests; here only what
 // makes a sound pleasant to have at all.
 TEST(BuiltInSounds, AreShortUnclippedAndStartAndEndInSilence) {
-    for (const EBuiltInSound Kind : AllSounds) {
+    for (const TBuiltInSound Kind : AllSounds) {
         SCOPED_TRACE(static_cast<int>(Kind));
         const TSamples Sound = SynthesizeSound(Kind);
         EXPECT_EQ(Sound.Rate, 48000U);
@@ -31,14 +31,14 @@ TEST(BuiltInSounds, AreShortUnclippedAndStartAndEndInSilence) {
         const std::size_t Millisecond = Sound.Rate / 1000 * TSamples::Channels;
         const std::size_t End = Sound.Interleaved.size();
         const int Peak = PeakOf(Sound, 0, End);
-        // About the loudness of the desktop theme's sounds, and far from clipping.
+        // The peak is about as loud as the desktop theme's sounds, and far from clipping.
         EXPECT_NEAR(Peak, 16384, 500);
-        // Faded in and out, so neither edge clicks.
+        // The sound fades in and out, so that neither edge clicks.
         EXPECT_LT(PeakOf(Sound, 0, 2), 100);
         EXPECT_LT(PeakOf(Sound, End - 2, End), 100);
         EXPECT_LT(PeakOf(Sound, 0, Millisecond), Peak / 4);
         EXPECT_LT(PeakOf(Sound, End - Millisecond, End), Peak / 4);
-        // The same on both sides.
+        // Both channels carry the same samples.
         for (std::size_t I = 0; I + 1 < End; I += TSamples::Channels) {
             ASSERT_EQ(Sound.Interleaved[I], Sound.Interleaved[I + 1]);
         }

@@ -113,8 +113,8 @@ TEST_F(ProgramLoop, AltF4EndsTheLoopWithoutAHint) {
 TEST_F(ProgramLoop, InputGivenWhileTheHintIsUpIsNotActedOn) {
     System->Move(100, 100);
     System->Type(VK_ESCAPE);
-    // Taken from the window system with the Escape, but to the user given after the box
-    // appeared.
+    // These are queued behind the Escape and taken from the window system with it, but they stand
+    // for what the user did after the box appeared.
     System->Move(200, 200);
     System->Press(mbLeft);
     System->Type(VK_F1);

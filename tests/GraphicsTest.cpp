@@ -67,7 +67,7 @@ TEST(Ellipse, TrailCircleFillsItsBoxWithAClosedThinOutline) {
                 continue;
             }
             ASSERT_TRUE(Pixel == clBtnFace || Pixel == clBlack || Pixel == clWhite);
-            // Symmetric across both axes and the diagonal of the box.
+            // The circle is symmetric across both axes and the diagonal of the box.
             ASSERT_EQ(Pixel, Bitmap.At(63 - X, Y)) << X << "," << Y;
             ASSERT_EQ(Pixel, Bitmap.At(X, 63 - Y)) << X << "," << Y;
             ASSERT_EQ(Pixel, Bitmap.At(Y, X)) << X << "," << Y;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/KeyCodes.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -20,8 +19,8 @@ struct TFakeFont {
     TTextMeasure Measure() const {
         return [this](std::string_view Text) {
             int Characters = 0;
-            for (const char Byte : Text) {
-                Characters += (static_cast<unsigned char>(Byte) & 0xC0u) != 0x80u;
+            for (std::size_t Offset = 0; Offset < Text.size(); ++Characters) {
+                NextCodePoint(Text, Offset);
             }
             return Characters * Px(7);
         };
@@ -118,20 +117,11 @@ TEST(MessageBoxLayout, ButtonIsSizedToItsLabel) {
     EXPECT_EQ(Large.Button.Height(), 38 + 2 * 6);
 }
 
-TEST(MessageBoxLayout, BreaksLinesWhereItMust) {
+TEST(MessageBoxLayout, BreaksItsTextAtItsWidthAndCutsItAtThirtyLines) {
     const TFakeFont Font;
-    EXPECT_EQ(TextsOf(Font.LayOut(Hint)), std::vector<std::string>{std::string(Hint)});
-    EXPECT_EQ(TextsOf(Font.LayOut("eins\r\nzwei\n\ndrei")),
-              (std::vector<std::string>{"eins", "zwei", "", "drei"}));
     // 520 px hold 74 characters of 7 px.
     EXPECT_EQ(TextsOf(Font.LayOut(std::string(80, 'x'))),
               (std::vector<std::string>{std::string(74, 'x'), std::string(6, 'x')}));
-    const std::string Words = std::string(70, 'a') + " " + std::string(10, 'b');
-    EXPECT_EQ(TextsOf(Font.LayOut(Words)),
-              (std::vector<std::string>{std::string(70, 'a'), std::string(10, 'b')}));
-    EXPECT_EQ(TextsOf(Font.LayOut("k\xF6nnen")), std::vector<std::string>{"k\uFFFDnnen"})
-        << "a Latin-1 byte is no UTF-8";
-
     std::string Flood;
     for (int Line = 0; Line < 1000; ++Line) {
         Flood += "Zeile\n";
@@ -139,21 +129,6 @@ TEST(MessageBoxLayout, BreaksLinesWhereItMust) {
     const std::vector<std::string> Cut = TextsOf(Font.LayOut(Flood));
     ASSERT_EQ(Cut.size(), 30u);
     EXPECT_EQ(Cut.back(), "Zeile\u2026");
-}
-
-TEST(MessageBoxLayout, ValidUtf8ReplacesWhatIsNot) {
-    const std::pair<std::string_view, std::string_view> Cases[] = {
-        {"Sie können", "Sie können"},
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"a\xC3", "a\uFFFD"},                             // cut short
-        {"\xC0\xAF", "\uFFFD\uFFFD"},                     // overlong
-        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},           // a surrogate
-        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
-        {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
-    };
-    for (const auto& [Text, Valid] : Cases) {
-        EXPECT_EQ(ValidUtf8(Text), Valid);
-    }
 }
 
 // The scene's fills drawn on the box's background.
@@ -241,59 +216,6 @@ TEST(MessageBoxScene, DrawsItsOwnFrameAndCaptionWhereAsked) {
     const TMessageBoxLayout LongCaption =
         LayOutMessageBox("a", Font.Metrics(), Font.Measure(), 1, std::string(60, 'x'));
     EXPECT_GE(LongCaption.Width, 60 * 7) << "wide enough for its caption";
-}
-
-TEST(MessageBoxInput, OnlyAFreshPressOfItsKeysOrAltF4Closes) {
-    struct TCase {
-        Word Key;
-        TShiftState Shift;
-        bool Repeat;
-        bool Closes;
-    };
-    const TCase Cases[] = {
-        {VK_RETURN, {}, false, true}, {VK_SPACE, {}, false, true},
-        {VK_ESCAPE, {}, false, true}, {VK_ESCAPE, {ssShift}, false, true},
-        {VK_ESCAPE, {}, true, false}, {VK_F4, {ssAlt}, false, true},
-        {VK_F4, {}, false, false},    {VK_F1, {}, false, false},
-        {'A', {}, false, false},      {VK_F4, {ssAlt}, true, false},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(testing::Message() << "key " << Case.Key << ", repeat " << Case.Repeat);
-        EXPECT_EQ(TMessageBoxInput::KeyCloses(Case.Key, Case.Shift, Case.Repeat), Case.Closes);
-    }
-}
-
-TEST(MessageBoxInput, AClickClosesOnlyFromButtonToButton) {
-    struct TCase {
-        const char* Name;
-        bool PressOn;
-        bool LeaveAndComeBack;
-        bool ReleaseOn;
-        bool Closes;
-    };
-    const TCase Cases[] = {
-        {"on the button", true, false, true, true},
-        {"out and back in", true, true, true, true},
-        {"pressed, dragged off", true, false, false, false},
-        {"pressed beside, dragged on", false, false, true, false},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        TMessageBoxInput Input;
-        Input.PointerPressed(Case.PressOn);
-        EXPECT_EQ(Input.ButtonLooksPressed(), Case.PressOn);
-        if (Case.LeaveAndComeBack) {
-            Input.PointerMoved(false);
-            EXPECT_FALSE(Input.ButtonLooksPressed()) << "not pressed while off the button";
-        }
-        Input.PointerMoved(Case.ReleaseOn);
-        EXPECT_EQ(Input.ButtonLooksPressed(), Case.PressOn && Case.ReleaseOn);
-        EXPECT_EQ(Input.PointerReleased(Case.ReleaseOn), Case.Closes);
-        EXPECT_FALSE(Input.ButtonLooksPressed());
-    }
-    TMessageBoxInput Input;
-    Input.PointerMoved(true);
-    EXPECT_FALSE(Input.ButtonLooksPressed()) << "hovering is no press";
 }
 
 } // namespace

@@ -93,15 +93,15 @@ TEST_F(SoundNames, FindsAliasesThemeSoundsAndFilesOrNothing) {
 TEST(BuiltInSoundFor, KnowsTheWindowsMediaNamesInAnyFolderAndCase) {
     const struct {
         const char* Name;
-        std::optional<EBuiltInSound> Expected;
+        std::optional<TBuiltInSound> Expected;
     } Cases[] = {
-        {"c:\\windows\\media\\chimes.wav", EBuiltInSound::Chimes},
-        {"c:\\windows\\media\\tada.wav", EBuiltInSound::Tada},
-        {"c:\\windows\\media\\ding.wav", EBuiltInSound::Ding},
-        {"C:\\WINDOWS\\Media\\CHORD.WAV", EBuiltInSound::Chord},
-        {"/somewhere/notify.wav", EBuiltInSound::Notify},
-        {"ding", EBuiltInSound::Ding},
-        {"media/tada.Wav", EBuiltInSound::Tada},
+        {"c:\\windows\\media\\chimes.wav", TBuiltInSound::Chimes},
+        {"c:\\windows\\media\\tada.wav", TBuiltInSound::Tada},
+        {"c:\\windows\\media\\ding.wav", TBuiltInSound::Ding},
+        {"C:\\WINDOWS\\Media\\CHORD.WAV", TBuiltInSound::Chord},
+        {"/somewhere/notify.wav", TBuiltInSound::Notify},
+        {"ding", TBuiltInSound::Ding},
+        {"media/tada.Wav", TBuiltInSound::Tada},
         {"", std::nullopt},
         {".wav", std::nullopt},
         {"dings.wav", std::nullopt},

@@ -290,7 +290,7 @@ TEST_F(Sound, TheDefaultNamesPlayThreeDifferentBuiltInSounds) {
 
     const std::vector<std::int16_t> Bell = Recorded("c:\\windows\\media\\ding.wav", 1.2);
     EXPECT_EQ(FrequenciesIn(Bell, Tones), std::vector{BellNote});
-    // Struck: loud at once, then dying away.
+    // A struck bell is loud at once, then dies away.
     const std::vector<TTone> Heard = TonesIn(Bell, Tones);
     ASSERT_FALSE(Heard.empty());
     std::size_t Onset = 0;

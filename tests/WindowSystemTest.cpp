@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// Found by the choice's namespace, to show a choice that differs.
+// GoogleTest finds this printer in the choice's namespace and uses it to show a choice that
+// differs.
 void PrintTo(const TBackendChoice& Choice, std::ostream* Out) {
     for (const TBackend Backend : Choice.Order) {
         *Out << (Backend == TBackend::X11 ? "X11 " : "Wayland ");

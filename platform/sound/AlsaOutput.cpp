@@ -75,7 +75,7 @@ private:
 
 // A writer thread feeds the device while a sound plays, without blocking the service; a new
 // sound or the rest stops it first.
-class TAlsaOutput final : public ISoundOutput {
+class TAlsaOutput final : public TSoundOutput {
 public:
     TAlsaOutput() = default;
     TAlsaOutput(const TAlsaOutput&) = delete;
@@ -156,7 +156,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ISoundOutput> OpenAlsaOutput() {
+std::unique_ptr<TSoundOutput> OpenAlsaOutput() {
     snd_lib_error_set_handler(Quiet);
     auto Output = std::make_unique<TAlsaOutput>();
     if (!Output->Present()) {

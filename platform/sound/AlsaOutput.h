@@ -7,4 +7,4 @@
 // The sound card through alsa-lib, for where no sound server answers. The device is open only
 // while a sound plays, so that it stays free for others the rest of the time. Null where there
 // is no device to open.
-std::unique_ptr<ISoundOutput> OpenAlsaOutput();
+std::unique_ptr<TSoundOutput> OpenAlsaOutput();

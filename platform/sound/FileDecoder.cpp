@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::size_t ReadPieceBytes = std::size_t{1} << 20;
 constexpr sf_count_t BlockFrames = 4096;
-// Longer is no button sound: ten minutes at 48 kHz, 110 MiB decoded, is already far beyond one.
+// A longer sound is no button sound: ten minutes at 48 kHz, 110 MiB decoded, is already far
+// beyond one.
 constexpr std::size_t MaxFrames = std::size_t{10} * 60 * 48000;
 constexpr int MaxRate = 384000;
 
@@ -56,7 +57,8 @@ sf_count_t SourceRead(void* Buffer, sf_count_t Count, void* Data) {
     }
     const auto Total = static_cast<std::size_t>(Count);
     std::size_t Done = 0;
-    // In pieces, so that a decoder reading a whole file at once gives way within one of them.
+    // The read goes in pieces, so that a decoder that asks for the whole file at once still gives
+    // way within one of them.
     while (Done < Total && (Done == 0 || !Source.GivingUp())) {
         const ssize_t Read = read(Source.Fd, static_cast<char*>(Buffer) + Done,
                                   std::min(Total - Done, ReadPieceBytes));

@@ -12,7 +12,7 @@ constexpr unsigned StartRate = 48000;
 constexpr pa_usec_t TargetLatencyUs = 10'000;
 // A server that accepts the connection but does not answer is given up on after this.
 constexpr pa_usec_t AnswerTimeoutUs = 3'000'000;
-// Written at once on a press; the rest follows as the server asks for it.
+// This much of a sound is written at once on a press; the rest follows as the server asks for it.
 constexpr std::size_t FirstWriteSeconds = 1;
 
 // The threaded main loop's lock, held for a scope.
@@ -38,7 +38,7 @@ void Forget(pa_operation* Operation) {
 // The stream starts corked and stays so whenever nothing plays: a corked stream costs neither
 // the server nor us a single wake-up. It asks for no prebuffering, so a sound starts with its
 // first write.
-class TPulseOutput final : public ISoundOutput {
+class TPulseOutput final : public TSoundOutput {
 public:
     TPulseOutput() : FLoop(pa_threaded_mainloop_new()) {}
 
@@ -216,8 +216,8 @@ private:
     pa_stream* FStream = nullptr;
     bool FTimedOut = false;
     unsigned FRate = StartRate;
-    // Under the main loop's lock: the sound playing, a copy of our own since the server asks for
-    // the rest of it long after Play, and how much of it the server has.
+    // The main loop's lock guards these: the sound playing (a copy of our own, since the server
+    // asks for the rest of it long after Play), and how much of it the server has.
     TSamples FSound;
     bool FPlaying = false;
     std::size_t FWritten = 0;
@@ -225,7 +225,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ISoundOutput> ConnectPulseOutput() {
+std::unique_ptr<TSoundOutput> ConnectPulseOutput() {
     auto Output = std::make_unique<TPulseOutput>();
     if (!Output->Connect()) {
         return nullptr;

@@ -6,4 +6,4 @@
 
 // A stream of our own on the PulseAudio server, or on PipeWire through its PulseAudio service.
 // Null where no server answers.
-std::unique_ptr<ISoundOutput> ConnectPulseOutput();
+std::unique_ptr<TSoundOutput> ConnectPulseOutput();

@@ -9,7 +9,7 @@
 
 namespace {
 
-class TSoundDevice final : public ISoundDevice {
+class TServerOrCardDevice final : public TSoundDevice {
 public:
     std::optional<TSamples> Decode(int Fd, const std::function<bool()>& Abandoned) override {
         return DecodeFile(Fd, Abandoned);
@@ -35,26 +35,26 @@ public:
     }
 
     void Play(const TSamples& Sound) override {
-        if (ISoundOutput* Output = Current()) {
+        if (TSoundOutput* Output = Current()) {
             Output->Play(Sound);
         }
     }
 
     void Rest() override {
-        if (ISoundOutput* Output = Current()) {
+        if (TSoundOutput* Output = Current()) {
             Output->Rest();
         }
     }
 
 private:
-    ISoundOutput* Current() const { return FServer != nullptr ? FServer.get() : FCard.get(); }
+    TSoundOutput* Current() const { return FServer != nullptr ? FServer.get() : FCard.get(); }
 
-    std::unique_ptr<ISoundOutput> FServer;
-    std::unique_ptr<ISoundOutput> FCard; // only where no server answers
+    std::unique_ptr<TSoundOutput> FServer;
+    std::unique_ptr<TSoundOutput> FCard; // only where no server answers
 };
 
 } // namespace
 
-ISoundDevice* PimzelCreateSoundDeviceV1() {
-    return new (std::nothrow) TSoundDevice;
+TSoundDevice* PimzelCreateSoundDeviceV1() {
+    return new (std::nothrow) TServerOrCardDevice;
 }

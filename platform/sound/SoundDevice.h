@@ -8,9 +8,9 @@
 // What the sound service asks of the sound libraries: decoding files and an output that plays
 // one sound at a time. It lives in a module of its own (pimzel-sound.so, beside the executable),
 // opened only once the window is up, so that the libraries it needs cost the start nothing.
-class ISoundDevice {
+class TSoundDevice {
 public:
-    virtual ~ISoundDevice() = default;
+    virtual ~TSoundDevice() = default;
 
     // The sound in the file open on Fd, or nothing where it cannot be decoded. Abandoned is
     // asked between reads; once it says yes the decode gives up.
@@ -27,5 +27,5 @@ public:
 };
 
 // The module's one entry point, looked up by this name; the number is its interface's version.
-extern "C" ISoundDevice* PimzelCreateSoundDeviceV1();
+extern "C" TSoundDevice* PimzelCreateSoundDeviceV1();
 inline constexpr const char* CreateSoundDeviceSymbol = "PimzelCreateSoundDeviceV1";
