@@ -35,9 +35,6 @@ public:
     // there, so it is no longer held.
     void FocusGained();
 
-    // Whether the server sends a held key's repeats without releases between them.
-    bool DetectableAutoRepeat() const { return FDetectableAutoRepeat; }
-
 private:
     void ReadModifiers();
     void ReadKeyNames();

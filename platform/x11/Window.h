@@ -27,7 +27,6 @@ public:
     TX11TopLevel(const TX11TopLevel&) = delete;
     TX11TopLevel& operator=(const TX11TopLevel&) = delete;
 
-    Window Handle() const { return FHandle; }
     TWindowId Id() const override { return static_cast<TWindowId>(FHandle); }
     TPaintDevice& PaintDevice() override { return *this; }
     // A position the server reports, in the window's pixels, as a logical one.
