@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/CommandLine.h"
 #include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessStart.h"
@@ -62,17 +61,6 @@ TApplication::~TApplication() {
     Application = FPrevious;
 }
 
-void TApplication::Initialize() {
-    if (FWindowSystem) {
-        return;
-    }
-    try {
-        Initialize(OpenWindowSystem());
-    } catch (const EPlatformError& Error) {
-        FatalError(Error.what());
-    }
-}
-
 void TApplication::Initialize(std::unique_ptr<TWindowSystem> WindowSystem) {
     FWindowSystem = std::move(WindowSystem);
 }
@@ -82,11 +70,6 @@ TWindowSystem& TApplication::WindowSystem() const {
         throw EPlatformError("no window system: the application was not initialised");
     }
     return *FWindowSystem;
-}
-
-void TApplication::Initialize(int ArgumentCount, char* Arguments[]) {
-    HandleCommandLine(ArgumentCount, Arguments);
-    Initialize();
 }
 
 void TApplication::AddForm(std::unique_ptr<TCustomForm> Form) {

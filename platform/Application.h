@@ -19,13 +19,15 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Connects to the desktop's window system; fatal if there is none.
+    // Connects to the desktop's window system; fatal if there is none. This overload and the
+    // next are in the library only the program links (platform/backends/DesktopStart.cpp), as
+    // they open the backends.
     void Initialize();
-    // Runs on the window system given (a test's, say) instead.
-    void Initialize(std::unique_ptr<TWindowSystem> WindowSystem);
     // The same as Initialize(), after answering the program's command line (see CommandLine.h):
     // --help and --version, or a usage error, end the process before anything opens.
     void Initialize(int ArgumentCount, char* Arguments[]);
+    // Runs on the window system given (a test's, say) instead.
+    void Initialize(std::unique_ptr<TWindowSystem> WindowSystem);
 
     // Creates a form owned by the application and stores it in Reference before its OnCreate
     // runs. The first form created is the main form.

@@ -9,8 +9,9 @@
 #include "platform/Graphics.h"
 #include "platform/WindowEvent.h"
 
-// The seam between the layer and a window system. A backend (platform/x11/, and any other in a
-// folder of its own) implements it; nothing above it sees the window system's own types.
+// The seam between the layer and a window system. Each backend implements it in a folder of its
+// own (platform/x11/, platform/wayland/), and the table above them (platform/backends/) opens the
+// one chosen; nothing above the seam sees the window system's own types.
 
 enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable };
 enum TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
@@ -79,6 +80,3 @@ struct TBackendChoice {
 };
 TBackendChoice ChooseBackends(std::string_view Display, std::string_view WaylandDisplay,
                               std::string_view Forced);
-
-// Connects to the desktop's window system; throws EPlatformError saying what is missing.
-std::unique_ptr<TWindowSystem> OpenWindowSystem();

@@ -136,6 +136,11 @@ int TX11Connection::Dpi() const {
     return Dpi;
 }
 
+double TX11Connection::Scale() const {
+    constexpr double LogicalDpi = 96;
+    return Dpi() / LogicalDpi;
+}
+
 bool TX11Connection::WindowManagerRuns() const {
     const std::optional<Window> Check =
         WindowProperty(FDisplay, Root(), FAtoms._NET_SUPPORTING_WM_CHECK);

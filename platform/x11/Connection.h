@@ -2,8 +2,7 @@
 
 // The X11 backend. It is written on Xlib rather than XCB: the floor client the program is
 // measured against is an Xlib client too, and one library keeps one connection and one event
-// queue. This folder is the only code
-// that includes X11 headers.
+// queue. Of the program's code, only this folder includes X11 headers.
 
 #include <X11/Xlib.h>
 
@@ -27,7 +26,7 @@ struct TAtoms {
     Atom _NET_WM_BYPASS_COMPOSITOR;
     Atom _NET_WM_ICON;
     Atom _MOTIF_WM_HINTS;
-    // A dialog's.
+    // The atoms from here on are only a dialog's.
     Atom WM_TAKE_FOCUS;
     Atom _NET_WM_WINDOW_TYPE;
     Atom _NET_WM_WINDOW_TYPE_DIALOG;
@@ -51,10 +50,13 @@ public:
     const TAtoms& Atoms() const { return FAtoms; }
     // The pixel value of Color on the default visual.
     unsigned long PixelOf(TColor Color) const;
-    // Xft.dpi from the server's resources, as the desktop set it; 96 where it says nothing.
+    // Returns Xft.dpi from the server's resources, as the desktop set it; 96 where they say
+    // nothing.
     int Dpi() const;
-    // Whether an EWMH window manager runs: it says so on the root window and on a window of its
-    // own.
+    // The device pixels to a logical pixel, one of 96 dpi, at that resolution.
+    double Scale() const;
+    // Whether an EWMH window manager runs, which it says on the root window and on a window of
+    // its own.
     bool WindowManagerRuns() const;
 
 private:

@@ -25,17 +25,15 @@ public:
     Word VirtualKey(const XKeyEvent& Event) const;
     // The modifier keys and mouse buttons an event's state mask holds.
     TShiftState Shift(unsigned State) const;
-    // Call for every KeyPress and KeyRelease, in order: true for a KeyPress of a key that is
-    // already down, the auto-repeat of a held key.
+    // Whether Event is a KeyPress of a key that is already down: the auto-repeat of a held key.
+    // It keeps track of the keys held, so it is called for every KeyPress and KeyRelease, in
+    // order.
     bool IsRepeat(const XKeyEvent& Event);
-    // A MappingNotify: the keyboard's layout or its modifiers changed.
+    // Takes a MappingNotify, which says the keyboard's layout or its modifiers changed.
     void MappingChanged(XMappingEvent& Event);
-    // Call on a FocusIn event: a key let go while another window had the keyboard sent its
-    // release there.
+    // Takes a FocusIn event. A key let go while another window had the keyboard sent its release
+    // there, so it is no longer held.
     void FocusGained();
-
-    // Whether the server sends a held key's repeats without releases between them.
-    bool DetectableAutoRepeat() const { return FDetectableAutoRepeat; }
 
 private:
     void ReadModifiers();
@@ -49,6 +47,6 @@ private:
     // The names of the keys' places, read once per change of the keyboard (null without XKB).
     XkbDescPtr FKeyNames = nullptr;
     std::bitset<256> FDown;
-    // Without detectable auto-repeat: when each key was last let go.
+    // When each key was last let go, which tells a repeat apart without detectable auto-repeat.
     std::array<Time, 256> FReleasedAt{};
 };

@@ -17,9 +17,20 @@ namespace {
 // however the program is installed or renamed.
 constexpr char ClassName[] = "pimzel";
 
+// Bits of the Motif hints' flags: which of the fields after them are given.
+constexpr long MotifFunctionsGiven = 1L << 0;
+constexpr long MotifDecorationsGiven = 1L << 1;
+
 void SetCardinals(const TX11Connection& Connection, Window Target, Atom Property,
                   std::span<const long> Values) {
     XChangeProperty(Connection.Handle(), Target, Property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(Values.data()),
+                    static_cast<int>(Values.size()));
+}
+
+void SetAtoms(const TX11Connection& Connection, Window Target, Atom Property,
+              std::span<const Atom> Values) {
+    XChangeProperty(Connection.Handle(), Target, Property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(Values.data()),
                     static_cast<int>(Values.size()));
 }
@@ -31,12 +42,21 @@ void SetUtf8(const TX11Connection& Connection, Window Target, Atom Property,
                     static_cast<int>(Text.size()));
 }
 
-// The ICCCM's properties: WM_NAME and WM_ICON_NAME (in the encoding older window managers read),
-// WM_CLASS, WM_CLIENT_MACHINE, WM_HINTS and WM_NORMAL_HINTS.
-void SetIcccmProperties(const TX11Connection& Connection, Window Target,
-                        const TWindowSettings& Settings, const TRect& Area) {
+// Sets the ICCCM's properties: WM_NAME and WM_ICON_NAME (in the encoding older window managers
+// read), WM_CLASS, WM_CLIENT_MACHINE, WM_HINTS and WM_NORMAL_HINTS.
+void SetIcccmProperties(const TX11Connection& Connection, Window Target, const std::string& Title,
+                        XSizeHints& Size, XWMHints& Hints) {
+    std::array<char, sizeof ClassName> Name{};
+    std::copy(std::begin(ClassName), std::end(ClassName), Name.begin());
+    XClassHint Class{Name.data(), Name.data()};
+    Xutf8SetWMProperties(Connection.Handle(), Target, Title.c_str(), Title.c_str(), nullptr, 0,
+                         &Size, &Hints, &Class);
+}
+
+void SetFormIcccmProperties(const TX11Connection& Connection, Window Target,
+                            const TWindowSettings& Settings, const TRect& Area) {
     XSizeHints Size{};
-    // Placed by the program: the monitor it chose.
+    // The program places the window itself, on the monitor it chose.
     Size.flags = USPosition | USSize;
     Size.x = Area.Left;
     Size.y = Area.Top;
@@ -53,22 +73,22 @@ void SetIcccmProperties(const TX11Connection& Connection, Window Target,
     Hints.flags = InputHint | StateHint;
     Hints.input = True;
     Hints.initial_state = Settings.WindowState == wsMinimized ? IconicState : NormalState;
-    std::array<char, sizeof ClassName> Name{};
-    std::copy(std::begin(ClassName), std::end(ClassName), Name.begin());
-    XClassHint Class{Name.data(), Name.data()};
-    Xutf8SetWMProperties(Connection.Handle(), Target, Settings.Title.c_str(),
-                         Settings.Title.c_str(), nullptr, 0, &Size, &Hints, &Class);
+    SetIcccmProperties(Connection, Target, Settings.Title, Size, Hints);
 }
 
-void SetNoDecorations(const TX11Connection& Connection, Window Target) {
-    // The Motif hints every window manager reads: flags, functions, decorations, input mode,
-    // status; bit 1 of the flags says the decorations (none) are given.
-    constexpr long MotifDecorationsGiven = 1L << 1;
-    const std::array<long, 5> Hints{MotifDecorationsGiven, 0, 0, 0, 0};
+// The Motif hints, which every window manager reads: flags, functions, decorations, input mode
+// and status.
+void SetMotifHints(const TX11Connection& Connection, Window Target,
+                   const std::array<long, 5>& Hints) {
     XChangeProperty(Connection.Handle(), Target, Connection.Atoms()._MOTIF_WM_HINTS,
                     Connection.Atoms()._MOTIF_WM_HINTS, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(Hints.data()),
                     static_cast<int>(Hints.size()));
+}
+
+void SetNoDecorations(const TX11Connection& Connection, Window Target) {
+    // Bit 1 of the flags says the decorations (here none) are given.
+    SetMotifHints(Connection, Target, {MotifDecorationsGiven, 0, 0, 0, 0});
 }
 
 void SetInitialState(const TX11Connection& Connection, Window Target,
@@ -81,13 +101,12 @@ void SetInitialState(const TX11Connection& Connection, Window Target,
         States = {Atoms._NET_WM_STATE_MAXIMIZED_VERT, Atoms._NET_WM_STATE_MAXIMIZED_HORZ};
     }
     if (!States.empty()) {
-        XChangeProperty(Connection.Handle(), Target, Atoms._NET_WM_STATE, XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(States.data()),
-                        static_cast<int>(States.size()));
+        SetAtoms(Connection, Target, Atoms._NET_WM_STATE, States);
     }
 }
 
-// _NET_WM_ICON: width, height, then the pixels as ARGB, one per CARDINAL (a long to Xlib).
+// _NET_WM_ICON holds the width, the height, then the pixels as ARGB, one per CARDINAL (a long to
+// Xlib).
 void SetIcon(const TX11Connection& Connection, Window Target, const std::string& Resource) {
     const std::optional<TResourceData> File =
         Resource.empty() ? std::nullopt : FindResource(Resource);
@@ -109,7 +128,7 @@ void SetIcon(const TX11Connection& Connection, Window Target, const std::string&
 void SetWindowProperties(const TX11Connection& Connection, Window Target,
                          const TWindowSettings& Settings, const TRect& Area, bool FullScreen) {
     const TAtoms& Atoms = Connection.Atoms();
-    SetIcccmProperties(Connection, Target, Settings, Area);
+    SetFormIcccmProperties(Connection, Target, Settings, Area);
     SetUtf8(Connection, Target, Atoms._NET_WM_NAME, Settings.Title);
     SetUtf8(Connection, Target, Atoms._NET_WM_ICON_NAME, Settings.Title);
     const std::array<long, 1> Pid{getpid()};
@@ -122,9 +141,48 @@ void SetWindowProperties(const TX11Connection& Connection, Window Target,
     }
     SetInitialState(Connection, Target, Settings, FullScreen);
     if (FullScreen) {
-        // Nothing to blend over a window that covers the monitor: a compositor may step aside.
+        // A compositor has nothing to blend over a window that covers the monitor, so it may
+        // step aside.
         const std::array<long, 1> Bypass{1};
         SetCardinals(Connection, Target, Atoms._NET_WM_BYPASS_COMPOSITOR, Bypass);
     }
     SetIcon(Connection, Target, Settings.IconResource);
+}
+
+void SetDialogProperties(const TX11Connection& Connection, Window Target,
+                         const TWindowSettings& Settings, Window Owner, int Width, int Height) {
+    const TAtoms& Atoms = Connection.Atoms();
+    XSizeHints Size{};
+    Size.flags = PPosition | PMinSize | PMaxSize;
+    Size.min_width = Size.max_width = Width;
+    Size.min_height = Size.max_height = Height;
+    XWMHints Hints{};
+    Hints.flags = InputHint | StateHint;
+    Hints.input = True;
+    Hints.initial_state = NormalState;
+    if (Owner != None) {
+        Hints.flags |= WindowGroupHint;
+        Hints.window_group = Owner;
+    }
+    SetIcccmProperties(Connection, Target, Settings.Title, Size, Hints);
+    SetUtf8(Connection, Target, Atoms._NET_WM_NAME, Settings.Title);
+    if (Owner != None) {
+        XSetTransientForHint(Connection.Handle(), Target, Owner);
+    }
+    const std::array<Atom, 1> Type{Atoms._NET_WM_WINDOW_TYPE_DIALOG};
+    SetAtoms(Connection, Target, Atoms._NET_WM_WINDOW_TYPE, Type);
+    const std::array<Atom, 1> State{Atoms._NET_WM_STATE_MODAL};
+    SetAtoms(Connection, Target, Atoms._NET_WM_STATE, State);
+    const std::array<long, 1> Pid{getpid()};
+    SetCardinals(Connection, Target, Atoms._NET_WM_PID, Pid);
+    std::array<Atom, 3> Protocols{Atoms.WM_DELETE_WINDOW, Atoms.WM_TAKE_FOCUS, Atoms._NET_WM_PING};
+    XSetWMProtocols(Connection.Handle(), Target, Protocols.data(),
+                    static_cast<int>(Protocols.size()));
+    // The window manager gives the dialog a title and a close button and no more: a dialog of
+    // fixed size is neither maximised nor minimised.
+    enum : long { MoveFunction = 4, CloseFunction = 32 };
+    enum : long { BorderDecoration = 2, TitleDecoration = 8, MenuDecoration = 16 };
+    SetMotifHints(Connection, Target,
+                  {MotifFunctionsGiven | MotifDecorationsGiven, MoveFunction | CloseFunction,
+                   BorderDecoration | TitleDecoration | MenuDecoration, 0, 0});
 }

@@ -1,15 +1,15 @@
-#include "platform/x11/DialogWindow.h"
+#include "platform/x11/Dialog.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
+
+#include "platform/x11/WindowProperties.h"
 
 namespace {
 
-// The area the dialog is centred on: its owner's, or the screen's.
+// Returns the area the dialog is centred on: its owner's where it has one, else the screen's.
 TRect AreaOf(Display* Connection, Window Owner) {
     const int ScreenNumber = DefaultScreen(Connection);
     TRect Area{0, 0, DisplayWidth(Connection, ScreenNumber),
@@ -40,9 +40,9 @@ bool TakesLayerPixels(Display* Connection) {
 
 } // namespace
 
-TX11DialogWindow::TX11DialogWindow(const TX11Connection& Connection, TX11Dialogs& Dialogs,
-                                   const TWindowSettings& Settings)
-    : FConnection(Connection), FDialogs(Dialogs),
+TX11Dialog::TX11Dialog(const TX11Connection& Connection, TX11Windows& Windows,
+                       const TWindowSettings& Settings)
+    : TX11TopLevel(Connection, Windows),
       FOwner(Settings.Owner != nullptr ? static_cast<Window>(Settings.Owner->Id()) : None),
       FWidth(std::clamp(Settings.Restored.Width(), 1, 32767)),
       FHeight(std::clamp(Settings.Restored.Height(), 1, 32767)),
@@ -63,12 +63,11 @@ TX11DialogWindow::TX11DialogWindow(const TX11Connection& Connection, TX11Dialogs
                             static_cast<unsigned>(FHeight),
                             static_cast<unsigned>(DefaultDepth(Server, DefaultScreen(Server))));
     FContext = XCreateGC(Server, FHandle, 0, nullptr);
-    SetProperties(Settings);
-    FDialogs.push_back(this);
+    SetDialogProperties(Connection, FHandle, Settings, FOwner, FWidth, FHeight);
+    AddToMap();
 }
 
-TX11DialogWindow::~TX11DialogWindow() {
-    std::erase(FDialogs, this);
+TX11Dialog::~TX11Dialog() {
     Display* Server = FConnection.Handle();
     if (FTookFocus) {
         const Window Back = FFocusBefore != None ? FFocusBefore : FOwner;
@@ -82,60 +81,9 @@ TX11DialogWindow::~TX11DialogWindow() {
     XFlush(Server);
 }
 
-void TX11DialogWindow::SetProperties(const TWindowSettings& Settings) {
-    Display* Server = FConnection.Handle();
-    const TAtoms& Atoms = FConnection.Atoms();
-    XSizeHints* Size = XAllocSizeHints();
-    Size->flags = PPosition | PMinSize | PMaxSize;
-    Size->min_width = Size->max_width = FWidth;
-    Size->min_height = Size->max_height = FHeight;
-    XWMHints* Hints = XAllocWMHints();
-    Hints->flags = InputHint | StateHint;
-    Hints->input = True;
-    Hints->initial_state = NormalState;
-    if (FOwner != None) {
-        Hints->flags |= WindowGroupHint;
-        Hints->window_group = FOwner;
-    }
-    XClassHint* Class = XAllocClassHint();
-    Class->res_name = const_cast<char*>("pimzel");
-    Class->res_class = const_cast<char*>("pimzel");
-    const char* Title = Settings.Title.c_str();
-    Xutf8SetWMProperties(Server, FHandle, Title, Title, nullptr, 0, Size, Hints, Class);
-    XFree(Class);
-    XFree(Hints);
-    XFree(Size);
-
-    XChangeProperty(Server, FHandle, Atoms._NET_WM_NAME, Atoms.UTF8_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(Settings.Title.data()),
-                    static_cast<int>(Settings.Title.size()));
-    if (FOwner != None) {
-        XSetTransientForHint(Server, FHandle, FOwner);
-    }
-    const Atom Type = Atoms._NET_WM_WINDOW_TYPE_DIALOG;
-    XChangeProperty(Server, FHandle, Atoms._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&Type), 1);
-    const Atom State = Atoms._NET_WM_STATE_MODAL;
-    XChangeProperty(Server, FHandle, Atoms._NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&State), 1);
-    const long Pid = getpid();
-    XChangeProperty(Server, FHandle, Atoms._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&Pid), 1);
-    std::array<Atom, 3> Protocols{Atoms.WM_DELETE_WINDOW, Atoms.WM_TAKE_FOCUS, Atoms._NET_WM_PING};
-    XSetWMProtocols(Server, FHandle, Protocols.data(), static_cast<int>(Protocols.size()));
-    // A title and a close button: a dialog of fixed size is neither maximised nor minimised.
-    enum : long { MoveFunction = 4, CloseFunction = 32 };
-    enum : long { BorderDecoration = 2, TitleDecoration = 8, MenuDecoration = 16 };
-    const std::array<long, 5> Motif{1 | 2, MoveFunction | CloseFunction,
-                                    BorderDecoration | TitleDecoration | MenuDecoration, 0, 0};
-    XChangeProperty(Server, FHandle, Atoms._MOTIF_WM_HINTS, Atoms._MOTIF_WM_HINTS, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(Motif.data()),
-                    static_cast<int>(Motif.size()));
-}
-
-// The server's clock now, read from the notice of a property change of our own: what a window
-// manager's focus rules compare the dialog's opening against.
-Time TX11DialogWindow::ServerTime() {
+// Reads the server's clock from the notice of a property change of our own. A window manager's
+// focus rules compare the dialog's opening against this time.
+Time TX11Dialog::ServerTime() {
     Display* Server = FConnection.Handle();
     XChangeProperty(Server, FHandle, FConnection.Atoms()._NET_WM_USER_TIME, XA_CARDINAL, 32,
                     PropModeAppend, nullptr, 0);
@@ -151,7 +99,7 @@ Time TX11DialogWindow::ServerTime() {
     return Event.xproperty.time;
 }
 
-void TX11DialogWindow::Show() {
+void TX11Dialog::Show() {
     Display* Server = FConnection.Handle();
     FOpenedAt = ServerTime();
     XChangeProperty(Server, FHandle, FConnection.Atoms()._NET_WM_USER_TIME, XA_CARDINAL, 32,
@@ -164,7 +112,7 @@ void TX11DialogWindow::Show() {
 }
 
 // With no window manager to give it the keyboard, the dialog takes it itself; under one it asks.
-void TX11DialogWindow::Mapped() {
+void TX11Dialog::Mapped() {
     Display* Server = FConnection.Handle();
     if (!FWindowManager) {
         XSetInputFocus(Server, FHandle, RevertToParent, CurrentTime);
@@ -176,27 +124,23 @@ void TX11DialogWindow::Mapped() {
     Request.xclient.window = FHandle;
     Request.xclient.message_type = FConnection.Atoms()._NET_ACTIVE_WINDOW;
     Request.xclient.format = 32;
-    Request.xclient.data.l[0] = 1; // asked by an application
+    Request.xclient.data.l[0] = 1; // the source: 1 says an application asks
     Request.xclient.data.l[1] = static_cast<long>(FOpenedAt);
     Request.xclient.data.l[2] = static_cast<long>(FOwner);
     XSendEvent(Server, FConnection.Root(), False, SubstructureNotifyMask | SubstructureRedirectMask,
                &Request);
 }
 
-void TX11DialogWindow::TakeFocus(Time At) {
+void TX11Dialog::TakeFocus(Time At) {
     XSetInputFocus(FConnection.Handle(), FHandle, RevertToParent, At);
 }
 
-void TX11DialogWindow::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
-    Display* Server = FConnection.Handle();
-    XSetForeground(Server, FContext, FConnection.PixelOf(Color));
-    for (const TRowSpan& Span : Spans) {
-        XFillRectangle(Server, FBuffer, FContext, Span.First, Span.Y,
-                       static_cast<unsigned>(Span.Last - Span.First + 1), 1);
-    }
+void TX11Dialog::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
+    XSetForeground(FConnection.Handle(), FContext, FConnection.PixelOf(Color));
+    FillRows(FBuffer, FContext, Spans);
 }
 
-void TX11DialogWindow::DrawImage(const TPixelSurface& Image, int Left, int Top) {
+void TX11Dialog::DrawImage(const TPixelSurface& Image, int Left, int Top) {
     Display* Server = FConnection.Handle();
     if (!TakesLayerPixels(Server)) {
         TPaintDevice::DrawImage(Image, Left, Top);
@@ -219,7 +163,7 @@ void TX11DialogWindow::DrawImage(const TPixelSurface& Image, int Left, int Top) 
     XDestroyImage(Picture);
 }
 
-void TX11DialogWindow::Present() {
+void TX11Dialog::Present() {
     XCopyArea(FConnection.Handle(), FBuffer, FHandle, FContext, 0, 0, static_cast<unsigned>(FWidth),
               static_cast<unsigned>(FHeight), 0, 0);
 }

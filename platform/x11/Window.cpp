@@ -1,4 +1,4 @@
-#include "platform/x11/MainWindow.h"
+#include "platform/x11/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "platform/x11/Monitors.h"
 #include "platform/x11/WindowProperties.h"
 
 namespace {
@@ -17,11 +16,9 @@ using namespace std::chrono_literals;
 // manager that is starting takes well under a second to listen.
 constexpr auto MapRetryInterval = 250ms;
 constexpr int MaxMapRequests = 40;
-// The resolution a logical pixel is a pixel at.
-constexpr double LogicalDpi = 96;
 
 // A window manager holds the WM_Sn selection of the screen it manages while it runs.
-bool WindowManagerRuns(Display* Server) {
+bool ScreenIsManaged(Display* Server) {
     const std::string Selection = "WM_S" + std::to_string(DefaultScreen(Server));
     return XGetSelectionOwner(Server, XInternAtom(Server, Selection.c_str(), False)) != None;
 }
@@ -42,11 +39,47 @@ TRect RestoredArea(const TWindowSettings& Settings, const TRect& Monitor, int Dp
 
 } // namespace
 
-TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
-                       const TWindowSettings& Settings)
-    : FConnection(Connection), FWindows(Windows) {
+TX11TopLevel::TX11TopLevel(const TX11Connection& Connection, TX11Windows& Windows)
+    : FConnection(Connection), FWindows(Windows) {}
+
+TX11TopLevel::~TX11TopLevel() {
+    FWindows.Remove(FHandle);
+}
+
+int TX11TopLevel::ToLogical(int Device) const {
+    return static_cast<int>(std::floor(Device / Scale()));
+}
+
+void TX11TopLevel::Resized(int, int) {}
+
+void TX11TopLevel::TakeFocus(Time) {}
+
+void TX11TopLevel::FillRows(Drawable Target, GC Context, std::span<const TRowSpan> Rows) {
+    if (Rows.empty()) {
+        return;
+    }
+    FRectangles.clear();
+    for (const TRowSpan& Row : Rows) {
+        // The rows lie within the window or a stamp, both below the server's limit of 32767,
+        // so that each fits the protocol's 16 bits.
+        FRectangles.push_back({static_cast<short>(Row.First), static_cast<short>(Row.Y),
+                               static_cast<unsigned short>(Row.Last - Row.First + 1), 1});
+    }
+    XFillRectangles(FConnection.Handle(), Target, Context, FRectangles.data(),
+                    static_cast<int>(FRectangles.size()));
+}
+
+std::pair<int, int> LogicalPosition(const TX11Windows& Windows, Window Handle, int X, int Y) {
+    const TX11TopLevel* Target = Windows.Find(Handle);
+    return Target != nullptr ? std::pair{Target->ToLogical(X), Target->ToLogical(Y)}
+                             : std::pair{X, Y};
+}
+
+TX11Window::TX11Window(const TX11Connection& Connection, const TX11Outputs& Outputs,
+                       TX11Windows& Windows, const TWindowSettings& Settings)
+    : TX11TopLevel(Connection, Windows), FOutputs(Outputs) {
     Display* Server = Connection.Handle();
-    const TRect Monitor = MonitorUnderPointer(Server);
+    const TRect Monitor = FOutputs.UnderPointer();
     // Without a frame, maximised means the whole monitor, panels included. The window is made at
     // the monitor's size from the start: with no window manager to resize it, it covers the
     // monitor all the same, from the first frame.
@@ -55,7 +88,7 @@ TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
     const TRect Area = FCoversMonitor ? Monitor : RestoredArea(Settings, Monitor, Connection.Dpi());
     FWidth = Area.Width();
     FHeight = Area.Height();
-    FScale = Connection.Dpi() / LogicalDpi;
+    FScale = Connection.Scale();
     FAsksForMap = Settings.WindowState != wsMinimized;
 
     XSetWindowAttributes Attributes{};
@@ -68,11 +101,10 @@ TX11Window::TX11Window(const TX11Connection& Connection, TX11Windows& Windows,
                       static_cast<unsigned>(FHeight), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWBitGravity | CWEventMask, &Attributes);
     SetWindowProperties(Connection, FHandle, Settings, Area, FullScreen);
-    FWindows.push_back(this);
+    AddToMap();
 }
 
 TX11Window::~TX11Window() {
-    std::erase(FWindows, this);
     ReleaseStamp();
     for (const auto& [Color, Context] : FContexts) {
         XFreeGC(FConnection.Handle(), Context);
@@ -97,10 +129,6 @@ void TX11Window::AskToMapAgain() {
     }
 }
 
-int TX11Window::ToLogical(int Device) const {
-    return static_cast<int>(std::floor(Device / FScale));
-}
-
 void TX11Window::Resized(int Width, int Height) {
     FWidth = Width;
     FHeight = Height;
@@ -110,7 +138,7 @@ void TX11Window::MonitorsChanged() {
     // A window manager keeps a full-screen or maximised window on its monitor itself; a request
     // of ours would only compete with it.
     Display* Server = FConnection.Handle();
-    if (!FCoversMonitor || WindowManagerRuns(Server)) {
+    if (!FCoversMonitor || ScreenIsManaged(Server)) {
         return;
     }
     // Without one, the window is a child of the root, and its geometry is in root coordinates.
@@ -119,8 +147,7 @@ void TX11Window::MonitorsChanged() {
         return;
     }
     const TRect Area{Now.x, Now.y, Now.x + Now.width, Now.y + Now.height};
-    const TRect Monitor =
-        MonitorAt(Server, Area.Left + Area.Width() / 2, Area.Top + Area.Height() / 2);
+    const TRect Monitor = FOutputs.At(Area.Left + Area.Width() / 2, Area.Top + Area.Height() / 2);
     // A window has at least one pixel each way: an empty monitor (all outputs off) is no place.
     if (!Monitor.IsEmpty() && Monitor != Area) {
         XMoveResizeWindow(Server, FHandle, Monitor.Left, Monitor.Top,
@@ -149,20 +176,6 @@ GC TX11Window::ContextFor(TColor Color) {
         XCreateGC(FConnection.Handle(), FHandle, GCForeground | GCGraphicsExposures, &Values);
     FContexts.emplace_back(Color, Context);
     return Context;
-}
-
-void TX11Window::FillRows(Drawable Target, GC Context, std::span<const TRowSpan> Rows) {
-    if (Rows.empty()) {
-        return;
-    }
-    FRectangles.clear();
-    for (const TRowSpan& Row : Rows) {
-        // Within the window or a stamp, both below the server's limit of 32767.
-        FRectangles.push_back({static_cast<short>(Row.First), static_cast<short>(Row.Y),
-                               static_cast<unsigned short>(Row.Last - Row.First + 1), 1});
-    }
-    XFillRectangles(FConnection.Handle(), Target, Context, FRectangles.data(),
-                    static_cast<int>(FRectangles.size()));
 }
 
 void TX11Window::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {

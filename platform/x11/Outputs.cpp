@@ -1,4 +1,4 @@
-#include "platform/x11/Monitors.h"
+#include "platform/x11/Outputs.h"
 
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
@@ -70,7 +70,23 @@ std::optional<TRect> XineramaScreenAt(Display* Server, int X, int Y) {
 
 } // namespace
 
-TRect MonitorUnderPointer(Display* Server) {
+TX11Outputs::TX11Outputs(Display* Server) : FConnection(Server) {
+    int EventBase = 0;
+    int ErrorBase = 0;
+    int Major = 0;
+    int Minor = 0;
+    if (!XRRQueryExtension(FConnection, &EventBase, &ErrorBase) ||
+        !XRRQueryVersion(FConnection, &Major, &Minor)) {
+        return;
+    }
+    // Before 1.2 there are no CRTCs to follow, only the screen's size.
+    const bool HasCrtcs = Major * 100 + Minor >= 102;
+    XRRSelectInput(FConnection, DefaultRootWindow(FConnection),
+                   RRScreenChangeNotifyMask | (HasCrtcs ? RRCrtcChangeNotifyMask : 0));
+    FEventBase = EventBase;
+}
+
+TRect TX11Outputs::UnderPointer() const {
     Window Root = 0;
     Window Child = 0;
     int X = 0;
@@ -78,40 +94,25 @@ TRect MonitorUnderPointer(Display* Server) {
     int WindowX = 0;
     int WindowY = 0;
     unsigned Buttons = 0;
-    XQueryPointer(Server, DefaultRootWindow(Server), &Root, &Child, &X, &Y, &WindowX, &WindowY,
-                  &Buttons);
-    return MonitorAt(Server, X, Y);
+    XQueryPointer(FConnection, DefaultRootWindow(FConnection), &Root, &Child, &X, &Y, &WindowX,
+                  &WindowY, &Buttons);
+    return At(X, Y);
 }
 
-TRect MonitorAt(Display* Server, int X, int Y) {
-    if (const auto Monitor = RandrMonitorAt(Server, X, Y)) {
+TRect TX11Outputs::At(int X, int Y) const {
+    if (const auto Monitor = RandrMonitorAt(FConnection, X, Y)) {
         return *Monitor;
     }
-    if (const auto Xinerama = XineramaScreenAt(Server, X, Y)) {
+    if (const auto Xinerama = XineramaScreenAt(FConnection, X, Y)) {
         return *Xinerama;
     }
-    const int Default = DefaultScreen(Server);
-    return {0, 0, DisplayWidth(Server, Default), DisplayHeight(Server, Default)};
+    const int Default = DefaultScreen(FConnection);
+    return {0, 0, DisplayWidth(FConnection, Default), DisplayHeight(FConnection, Default)};
 }
 
-std::optional<TMonitorEvents> SelectMonitorChanges(Display* Server) {
-    int EventBase = 0;
-    int ErrorBase = 0;
-    int Major = 0;
-    int Minor = 0;
-    if (!XRRQueryExtension(Server, &EventBase, &ErrorBase) ||
-        !XRRQueryVersion(Server, &Major, &Minor)) {
-        return std::nullopt;
-    }
-    // Before 1.2 there are no CRTCs to follow, only the screen's size.
-    const bool HasCrtcs = Major * 100 + Minor >= 102;
-    XRRSelectInput(Server, DefaultRootWindow(Server),
-                   RRScreenChangeNotifyMask | (HasCrtcs ? RRCrtcChangeNotifyMask : 0));
-    return TMonitorEvents{EventBase};
-}
-
-bool TakeMonitorChange(const TMonitorEvents& Events, XEvent& Event) {
-    if (Event.type != Events.Base + RRScreenChangeNotify && Event.type != Events.Base + RRNotify) {
+bool TX11Outputs::TakeChange(XEvent& Event) const {
+    if (!FEventBase || (Event.type != *FEventBase + RRScreenChangeNotify &&
+                        Event.type != *FEventBase + RRNotify)) {
         return false;
     }
     XRRUpdateConfiguration(&Event);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/WindowSystem.h"
+
+// Connects to the desktop's window system through the backends ChooseBackends picks; throws
+// EPlatformError saying what is missing.
+std::unique_ptr<TWindowSystem> OpenWindowSystem();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "platform/WindowSystem.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/Window.h"
+
+// A dialog: a window of fixed size centred on its owner, which a window manager keeps above it
+// (transient for it, of the dialog type, modal) and gives the keyboard to; with none, it takes
+// the keyboard itself and gives it back when it goes. Its contents are kept in a pixmap, so it
+// repaints itself wherever the server uncovers it.
+class TX11Dialog : public TX11TopLevel {
+public:
+    TX11Dialog(const TX11Connection& Connection, TX11Windows& Windows,
+               const TWindowSettings& Settings);
+    ~TX11Dialog() override;
+
+    void Show() override;
+    void Present() override;
+
+    TRect Bounds() const override { return {0, 0, FWidth, FHeight}; }
+    void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
+    void DrawImage(const TPixelSurface& Image, int Left, int Top) override;
+
+    // Once mapped, the dialog gets the keyboard.
+    void Mapped() override;
+    void Exposed() override { Present(); }
+    void TakeFocus(Time At) override;
+    // The dialog shows where the keyboard is by its focus ring.
+    bool ShowsFocus() const override { return true; }
+
+private:
+    Time ServerTime();
+
+    Window FOwner = None;
+    int FWidth = 0;
+    int FHeight = 0;
+    Pixmap FBuffer = None;
+    GC FContext = nullptr;
+    bool FWindowManager = false;
+    Time FOpenedAt = CurrentTime;
+    Window FFocusBefore = None;
+    bool FTookFocus = false;
+};
