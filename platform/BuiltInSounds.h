@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sound/Samples.h"
+#include "platform/Samples.h"
 
 // The sounds the program makes itself, for names that find no file.
 enum class TBuiltInSound {

@@ -18,7 +18,7 @@
 #include "platform/BuiltInSounds.h"
 #include "platform/Modules.h"
 #include "platform/SoundNames.h"
-#include "platform/sound/SoundDevice.h"
+#include "platform/SoundDevice.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/sound/Samples.h"
+#include "platform/Samples.h"
 
 // The sound in the file open on Fd, in any format the decoder reads (WAV, Ogg Vorbis and Opus,
 // FLAC, MP3, ...), or nothing where it cannot be had. Abandoned is asked before every read and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sound/Samples.h"
+#include "platform/Samples.h"
 
 // Where the module's sounds go: a sound server, or the sound card where none answers.
 class TSoundOutput {

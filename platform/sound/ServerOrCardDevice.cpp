@@ -1,4 +1,4 @@
-#include "platform/sound/SoundDevice.h"
+#include "platform/SoundDevice.h"
 
 #include <memory>
 #include <new>

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/sound/Samples.h"
+#include "platform/Samples.h"
 
 // What the sound service asks of the sound libraries: decoding files and an output that plays
 // one sound at a time. It lives in a module of its own (pimzel-sound.so, beside the executable),
