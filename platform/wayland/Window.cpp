@@ -243,13 +243,9 @@ void TWlWindow::BringUpToDate(TWlShmBuffer& Buffer) {
     Buffer.Stale().Clear();
 }
 
+// The buffer drawn into is memory like any other surface, filled by the layer's own rasteriser.
 void TWlWindow::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
-    const TPixelSurface& Surface = Drawable().Surface();
-    const std::uint32_t Pixel = Surface.Format.Pack(Color);
-    for (const TRowSpan& Span : Spans) {
-        std::fill(Surface.Pixels + Span.Y * Surface.Stride + Span.First,
-                  Surface.Pixels + Span.Y * Surface.Stride + Span.Last + 1, Pixel);
-    }
+    TSurfaceDevice(Drawable().Surface()).FillSpans(Color, Spans);
 }
 
 void TWlWindow::Present() {
