@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "XSession.h"
+#include "Session.h"
 #include "tests/TempDir.h"
 #include "tests/ToneAnalysis.h"
 
@@ -45,7 +45,7 @@ TEST(DefaultSounds, EachButtonPlaysASoundOfItsOwn) {
     const std::string Program = CopyPimzelTo(Folder.Path());
     const fs::path Audio = Folder.Path() / "audio.raw";
 
-    TXServer Server;
+    TSession Server;
     TPimzel Pimzel(Server, SoundToFile(Folder.Path(), Audio), Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 

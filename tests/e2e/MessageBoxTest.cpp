@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "XSession.h"
+#include "Session.h"
 #include "platform/MessageBoxLayout.h"
 #include "tests/TempDir.h"
 
@@ -45,7 +45,7 @@ protected:
         Server.Click(1);
     }
 
-    TXServer Server;
+    TSession Server;
 };
 
 TEST_P(ExitHint, IsModalAndLeavesTheWindowAsItWas) {
@@ -133,7 +133,7 @@ TEST(ExitHintWithoutItsModule, GoesToStderrAndTheProgramGoesOn) {
     const TTempDir Folder;
     const std::filesystem::path Program = Folder.Path() / "pimzel";
     std::filesystem::copy_file(PimzelExecutable(), Program);
-    TXServer Server;
+    TSession Server;
     TPimzel Pimzel(Server, {}, Program.string());
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 

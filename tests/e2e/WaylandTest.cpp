@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ExpectedPixels.h"
-#include "WaylandSession.h"
+#include "Session.h"
 #include "platform/Graphics.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxLayout.h"
@@ -29,7 +29,7 @@ std::optional<TRect> FindBox(TXServer& Server) {
 class OnCompositor : public testing::Test {
 protected:
     OnCompositor(TCompositor Kind, int Scale, int Width = 1280, int Height = 800)
-        : Server(Width, Height), Compositor(Server, Kind, Scale) {}
+        : Server({.Compositor = Kind, .Scale = Scale, .Width = Width, .Height = Height}) {}
 
     void SetUp() override {
         if (!Compositor.StartFailure().empty()) {
@@ -37,8 +37,8 @@ protected:
         }
     }
 
-    TXServer Server;
-    TWaylandCompositor Compositor;
+    TSession Server;
+    TWaylandCompositor& Compositor = Server.Compositor();
 };
 
 class Weston : public OnCompositor {
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(Weston, CoversTheOutputInTheButtonFaceColour) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     const std::vector<TColor> Screen = Server.Screen();
     int Other = 0;
@@ -70,7 +70,7 @@ TEST_F(Weston, CoversTheOutputInTheButtonFaceColour) {
 
 TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
     // As in a Wayland session, whose XWayland is named in DISPLAY: here the test's own X server.
-    TWaylandPimzel Pimzel(Server, Compositor, {{"DISPLAY", Server.Name()}});
+    TPimzel Pimzel(Server, {{"DISPLAY", Server.Name()}});
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     EXPECT_FALSE(Server.FindWindow("Form1").has_value()) << "a window on the X display";
     const std::vector<TColor> Screen = Server.Screen();
@@ -84,7 +84,7 @@ TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
 }
 
 TEST_F(Weston, PaintsTheCirclePixelForPixel) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.MoveTo(300, 200);
     ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
@@ -98,7 +98,7 @@ TEST_F(Weston, PaintsTheCirclePixelForPixel) {
 }
 
 TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     // 300, 200 on the X server is 150, 100 in the output's logical pixels.
     Server.MoveTo(300, 200);
@@ -109,7 +109,7 @@ TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {
 }
 
 TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     // Positions far enough apart that no circle covers another's centre or top.
     std::vector<std::pair<int, int>> Positions;
@@ -137,7 +137,7 @@ TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
 }
 
 TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.Key("F1");
     std::optional<TRect> Button;
@@ -151,7 +151,7 @@ TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
 }
 
 TEST_F(Weston, AnEscapeHeldDownShowsOneBox) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.KeyState("Escape", true);
     ASSERT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); }));
@@ -169,14 +169,14 @@ TEST_F(Weston, AnEscapeHeldDownShowsOneBox) {
 }
 
 TEST_F(Weston, AltF4EndsTheProgram) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.Key("F4", {"Alt_L"});
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     // Closed by its title, as a user picks it in a window switcher: the application's.
     EXPECT_NE(Compositor.Command("[title=\"^Form1$\"] kill"), 0);
@@ -186,7 +186,7 @@ TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
 
 // The compositor's close with the box up is Alt+F4 on the box: it closes the box alone.
 TEST_F(Sway, TheCompositorsCloseWhileTheBoxIsUpClosesOnlyTheBox) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.Key("F1");
     ASSERT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); }));
@@ -201,13 +201,13 @@ TEST_F(Sway, TheCompositorsCloseWhileTheBoxIsUpClosesOnlyTheBox) {
 // surface, which each of them shows, with a title bar of its own for the caption.
 class BoxOn : public testing::TestWithParam<TCompositor> {
 protected:
-    BoxOn() : Server(1024, 768), Compositor(Server, GetParam(), 1) {}
+    BoxOn() : Server({.Compositor = GetParam(), .Width = 1024, .Height = 768}) {}
 
     void SetUp() override {
         if (!Compositor.StartFailure().empty()) {
             GTEST_SKIP() << Compositor.StartFailure();
         }
-        Pimzel.emplace(Server, Compositor, std::map<std::string, std::string>{{"LANG", ""}});
+        Pimzel.emplace(Server, std::map<std::string, std::string>{{"LANG", ""}});
         Compositor.LeaveOverview([this] { return Pimzel->Covers(); });
         ASSERT_EQ(Pimzel->WaitUntilShown(), "");
         // The window takes input once a movement paints there (gnome-shell hands it on only
@@ -239,9 +239,9 @@ protected:
         return {Left, Top, Left + Expected.Width, Top + Expected.Height};
     }
 
-    TXServer Server;
-    TWaylandCompositor Compositor;
-    std::optional<TWaylandPimzel> Pimzel;
+    TSession Server;
+    TWaylandCompositor& Compositor = Server.Compositor();
+    std::optional<TPimzel> Pimzel;
     const TMessageBoxPicture Expected = PaintMessageBoxPicture(
         "Sie können das Programm nur mit Alt-F4 beenden", "Pimzel V0.01 Beta", 1.0, true);
 };

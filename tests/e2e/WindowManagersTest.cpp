@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "XSession.h"
+#include "Session.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -55,7 +55,7 @@ protected:
         return Server.AreaOf(*Box());
     }
 
-    TXServer Server;
+    TSession Server;
 };
 
 TEST_P(UnderWindowManager, ShowsTheBoxOverTheFullScreenWindowAndClosesOnlyTheBox) {

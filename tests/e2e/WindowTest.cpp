@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ExpectedPixels.h"
-#include "XSession.h"
+#include "Session.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::vector<TColor> ExpectedCircle() {
     return Colors;
 }
 
-::testing::AssertionResult CircleAt(TXServer& Server, int X, int Y) {
+::testing::AssertionResult CircleAt(TSession& Server, int X, int Y) {
     static const std::vector<TColor> Expected = ExpectedCircle();
     for (int DY = 0; DY < 20; ++DY) {
         for (int DX = 0; DX < 20; ++DX) {
@@ -47,7 +47,7 @@ protected:
     MainWindow() : Server(1280, 800, GetParam()) {
         Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     }
-    TXServer Server;
+    TSession Server;
 };
 
 TEST_P(MainWindow, CoversTheScreenWithoutDecorationsInTheButtonFaceColour) {
@@ -102,14 +102,14 @@ TEST_P(MainWindow, PaintsTheCircleUnderThePointer) {
 }
 
 TEST(Start, WhereTheWaylandCompositorCannotBeReachedTakesTheXDisplayQuietly) {
-    TXServer Server;
+    TSession Server;
     TPimzel Pimzel(Server, {{"WAYLAND_DISPLAY", "pimzel-no-such-compositor"}});
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     EXPECT_EQ(Pimzel.Log(), "");
 }
 
 TEST(HighResolution, TheCircleIsTwentyLogicalPixelsAsTheDesktopsResolutionSays) {
-    TXServer Server;
+    TSession Server;
     Server.SetResources("Xft.dpi:\t192\n");
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -142,7 +142,7 @@ protected:
         // Far from the area to come, which the circle under the pointer would reach into.
         Server.MoveTo(100, 100);
     }
-    TXServer Server;
+    TSession Server;
 };
 
 TEST_P(GrowingScreen, IsCoveredPaintedOnAndEndsOnAltF4) {
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManager, GrowingScreen,
                          [](const auto& Info) { return NameOf(Info.param); });
 
 TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
-    TXServer Server(1920, 1080);
+    TSession Server(1920, 1080);
     Server.MoveTo(1919, 1079);
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -204,7 +204,7 @@ TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
 // on a machine that stalls it): the last still arrives. Drawing them all takes as long as the
 // machine's load makes it, so the wait lasts while the program works, not for a fixed time.
 TEST(Trail, ABacklogPiledUpWhileStoppedArrivesWhole) {
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -220,7 +220,7 @@ TEST(Trail, ABacklogPiledUpWhileStoppedArrivesWhole) {
 }
 
 TEST(Repaint, UncoveringErasesTheCirclesThere) {
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -252,7 +252,7 @@ TEST(Repaint, UncoveringErasesTheCirclesThere) {
 
 // As at the start of a session: a window manager that is still starting drops map requests.
 TEST(Start, ShowsWhileTheWindowManagerIsStillStarting) {
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     const TChild WindowManager("openbox", {"--sm-disable"}, {{"DISPLAY", Server.Name()}});
     // Into the stretch where openbox has taken over the screen but not yet begun to listen.

@@ -14,33 +14,6 @@
 #include <string_view>
 #include <thread>
 
-std::string PimzelExecutable() {
-    return PIMZEL_EXECUTABLE;
-}
-
-std::string CopyPimzelTo(const std::filesystem::path& Folder,
-                         const std::filesystem::path& Program) {
-    std::filesystem::copy_file(Program, Folder / Program.filename());
-    // Its modules go with it: the program finds them beside itself.
-    for (const char* Module : {"pimzel-sound.so", "pimzel-text.so", "pimzel-wayland.so"}) {
-        std::filesystem::copy_file(Program.parent_path() / Module, Folder / Module);
-    }
-    return (Folder / Program.filename()).string();
-}
-
-std::map<std::string, std::string> QuietSound() {
-    // An empty ALSA configuration names no device at all.
-    return {{"PULSE_SERVER", "unix:/nonexistent/pimzel-test"}, {"ALSA_CONFIG_PATH", "/dev/null"}};
-}
-
-std::map<std::string, std::string> SoundToFile(const std::filesystem::path& Folder,
-                                               const std::filesystem::path& Audio) {
-    const std::filesystem::path Config = Folder / "alsa.conf";
-    std::ofstream(Config) << "pcm.!default { type file slave.pcm { type null } file \""
-                          << Audio.string() << "\" format raw }\n";
-    return {{"PULSE_SERVER", "unix:/nonexistent/pimzel-test"}, {"ALSA_CONFIG_PATH", Config}};
-}
-
 namespace {
 
 // Reads the display number Xvfb writes once it accepts connections.
@@ -474,65 +447,4 @@ void TXServer::SetResources(std::string_view Resources) {
 
 std::optional<Window> TXServer::FindWindow(const std::string& Title) {
     return FindWindowTitled(FDisplay, Title);
-}
-
-TPimzel::TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment,
-                 const std::string& Program)
-    : FServer(Server), FProcess(
-                           Program, {},
-                           [&] {
-                               std::map<std::string, std::string> All = Server.ClientEnvironment();
-                               All.merge(QuietSound());
-                               for (const auto& [Name, Value] : Environment) {
-                                   All[Name] = Value;
-                               }
-                               return All;
-                           }(),
-                           LogFile()) {}
-
-std::string TPimzel::LogFile() const {
-    return (std::filesystem::temp_directory_path() /
-            ("pimzel-" + std::to_string(getpid()) + ".log"))
-        .string();
-}
-
-std::string TPimzel::Log() const {
-    std::ifstream File(LogFile());
-    std::stringstream Text;
-    Text << File.rdbuf();
-    return Text.str();
-}
-
-std::string TPimzel::WaitUntilShown() {
-    const auto Focused = [this] {
-        Window Focus = 0;
-        int Revert = 0;
-        XGetInputFocus(FServer.Connection(), &Focus, &Revert);
-        return Focus == PointerRoot || Focus == Handle();
-    };
-    const auto Painted = [this] {
-        // Sample away from the pointer, whose circle appears as the window does.
-        int X = 0;
-        int Y = 0;
-        Window Root = 0;
-        Window Child = 0;
-        int WX = 0;
-        int WY = 0;
-        unsigned Buttons = 0;
-        XQueryPointer(FServer.Connection(), DefaultRootWindow(FServer.Connection()), &Root, &Child,
-                      &X, &Y, &WX, &WY, &Buttons);
-        const int SampleX = X < FServer.Width() / 2 ? FServer.Width() - 5 : 5;
-        return FServer.PixelAt(SampleX, FServer.Height() / 2) == clBtnFace;
-    };
-    if (!WaitFor([this] { return Handle().has_value(); }, 10s)) {
-        return std::string("no window titled Pimzel appeared; the program is ") +
-               (FProcess.Running() ? "running" : "gone") + ", its stderr: " + Log();
-    }
-    if (!WaitFor(Focused)) {
-        return "the window did not get the keyboard focus";
-    }
-    if (!WaitFor(Painted)) {
-        return "the window was not painted";
-    }
-    return "";
 }
