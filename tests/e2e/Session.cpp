@@ -8,12 +8,25 @@
 #include <ostream>
 #include <sstream>
 
+TSessionKind XSessionOf(TWindowManager WindowManager) {
+    TSessionKind Kind;
+    Kind.WindowManager = WindowManager;
+    return Kind;
+}
+
+TSessionKind WaylandSessionOf(TCompositor Compositor, int Scale) {
+    TSessionKind Kind;
+    Kind.Compositor = Compositor;
+    Kind.Scale = Scale;
+    return Kind;
+}
+
 std::string NameOf(const TSessionKind& Kind) {
     std::string Name = "x11";
     if (Kind.Compositor) {
         Name = NameOf(*Kind.Compositor);
     } else if (Kind.WindowManager != TWindowManager::Bare) {
-        Name = NameOf(Kind.WindowManager);
+        Name += std::string(" with ") + NameOf(Kind.WindowManager);
     }
     if (Kind.Scale != 1) {
         Name += " at scale " + std::to_string(Kind.Scale);
@@ -27,7 +40,8 @@ void PrintTo(const TSessionKind& Kind, std::ostream* Out) {
 
 std::string TestNameOf(const TSessionKind& Kind) {
     std::string Name = NameOf(Kind);
-    std::erase_if(Name, [](char C) { return !std::isalnum(static_cast<unsigned char>(C)); });
+    std::ranges::replace_if(
+        Name, [](char C) { return !std::isalnum(static_cast<unsigned char>(C)); }, '_');
     return Name;
 }
 

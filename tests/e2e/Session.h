@@ -24,11 +24,15 @@ struct TSessionKind {
     int Height = 800;
 };
 
+// Xvfb bare or with WindowManager, and a compositor nested in it, each at the default size.
+TSessionKind XSessionOf(TWindowManager WindowManager = TWindowManager::Bare);
+TSessionKind WaylandSessionOf(TCompositor Compositor, int Scale = 1);
+
 // The session's name, for test names and messages: "x11" bare, else its window manager's or
 // compositor's, with the scale where it is not 1.
 std::string NameOf(const TSessionKind& Kind);
 void PrintTo(const TSessionKind& Kind, std::ostream* Out);
-// The same as a test name takes it: letters and digits.
+// The same as a test name takes it: letters, digits and underscores.
 std::string TestNameOf(const TSessionKind& Kind);
 
 class TSession : public TXServer {

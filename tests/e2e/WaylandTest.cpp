@@ -57,17 +57,6 @@ protected:
     Sway() : OnCompositor(TCompositor::Sway, 1, 1024, 768) {}
 };
 
-TEST_F(Weston, CoversTheOutputInTheButtonFaceColour) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    const std::vector<TColor> Screen = Server.Screen();
-    int Other = 0;
-    for (const TColor& Pixel : Screen) {
-        Other += !(Pixel == clBtnFace);
-    }
-    EXPECT_EQ(Other, 0) << "of " << Screen.size() << " pixels are not the window's";
-}
-
 TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
     // As in a Wayland session, whose XWayland is named in DISPLAY: here the test's own X server.
     TPimzel Pimzel(Server, {{"DISPLAY", Server.Name()}});
@@ -81,20 +70,6 @@ TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
     ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
     const TRect Area{285, 185, 315, 215};
     EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(300, 200, 1, Area));
-}
-
-TEST_F(Weston, PaintsTheCirclePixelForPixel) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.MoveTo(300, 200);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
-    const TRect Area{285, 185, 315, 215};
-    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(300, 200, 1, Area));
-    // Cut off at the output's edge.
-    Server.MoveTo(3, 400);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(3, 400) == clWhite; }));
-    const TRect Edge{0, 385, 20, 415};
-    EXPECT_EQ(ScreenIn(Server, Edge), ExpectedCircle(3, 400, 1, Edge));
 }
 
 TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {
@@ -166,13 +141,6 @@ TEST_F(Weston, AnEscapeHeldDownShowsOneBox) {
     std::this_thread::sleep_for(100ms);
     Server.Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); })) << "a new press shows it";
-}
-
-TEST_F(Weston, AltF4EndsTheProgram) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
