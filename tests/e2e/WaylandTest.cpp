@@ -1,5 +1,6 @@
-// The program on Wayland compositors nested in Xvfb: weston (pixman renderer) at scale 1 and 2,
-// and the message box on weston, sway, kwin, mutter and gnome-shell.
+// The program on Wayland compositors nested in Xvfb, where it does what only Wayland has: weston
+// (pixman renderer) at scale 1 and 2, and sway's close. What it does the same in every session
+// is in BehaviourTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +11,7 @@
 #include "ExpectedPixels.h"
 #include "Session.h"
 #include "platform/Graphics.h"
-#include "platform/MessageBox.h"
 #include "platform/MessageBoxLayout.h"
-
-void PrintTo(TCompositor Kind, std::ostream* Out) {
-    *Out << NameOf(Kind);
-}
 
 namespace {
 
@@ -164,106 +160,6 @@ TEST_F(Sway, TheCompositorsCloseWhileTheBoxIsUpClosesOnlyTheBox) {
     ASSERT_EQ(Compositor.Command("kill"), 0);
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
-
-// The box on every compositor here, over the full-screen window: drawn into the window's own
-// surface, which each of them shows, with a title bar of its own for the caption.
-class BoxOn : public testing::TestWithParam<TCompositor> {
-protected:
-    BoxOn() : Server({.Compositor = GetParam(), .Width = 1024, .Height = 768}) {}
-
-    void SetUp() override {
-        if (!Compositor.StartFailure().empty()) {
-            GTEST_SKIP() << Compositor.StartFailure();
-        }
-        Pimzel.emplace(Server, std::map<std::string, std::string>{{"LANG", ""}});
-        Compositor.LeaveOverview([this] { return Pimzel->Covers(); });
-        ASSERT_EQ(Pimzel->WaitUntilShown(), "");
-        // The window takes input once a movement paints there (gnome-shell hands it on only
-        // when its overview has gone): a circle out of the way of what the tests look at.
-        const int X = Server.Width() - 60;
-        const int Y = 60;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                Server.MoveTo(X, Y + 1);
-                Server.MoveTo(X, Y);
-                return WaitFor([&] { return Server.PixelAt(X, Y) == clWhite; }, 1s);
-            },
-            20s))
-            << "the window takes no input";
-        Server.MoveTo(0, Server.Height() / 2);
-    }
-    // The box with its text and caption exactly as the font draws them, centred on the screen.
-    bool BoxShown() {
-        return Server.Shows(Expected.Pixels, Expected.Width, Expected.Height, BoxArea().Left,
-                            BoxArea().Top);
-    }
-    // No frame left where it was (elsewhere a compositor's own cursor may have that grey).
-    bool BoxGone() {
-        return WaitFor([&] { return !Server.FindColor(clButtonBorder, BoxArea()).has_value(); });
-    }
-    TRect BoxArea() const {
-        const int Left = (Server.Width() - Expected.Width) / 2;
-        const int Top = (Server.Height() - Expected.Height) / 2;
-        return {Left, Top, Left + Expected.Width, Top + Expected.Height};
-    }
-
-    TSession Server;
-    TWaylandCompositor& Compositor = Server.Compositor();
-    std::optional<TPimzel> Pimzel;
-    const TMessageBoxPicture Expected = PaintMessageBoxPicture(
-        "Sie können das Programm nur mit Alt-F4 beenden", "Pimzel V0.01 Beta", 1.0, true);
-};
-
-TEST_P(BoxOn, EscapeAndF1ShowItsTextAndCaptionModallyAndReturnClosesIt) {
-    // A circle the box will cover, which is repainted away when it closes.
-    const int CoveredX = Server.Width() / 2 - 40;
-    const int CoveredY = Server.Height() / 2;
-    Server.MoveTo(CoveredX, CoveredY);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(CoveredX, CoveredY) == clWhite; }));
-    for (const char* Opener : {"Escape", "F1"}) {
-        SCOPED_TRACE(Opener);
-        Server.Key(Opener);
-        ASSERT_TRUE(WaitFor([&] { return BoxShown(); }, 10s)) << "no box over the window";
-
-        // Nothing of this reaches the window, now or once the box is gone.
-        Server.MoveTo(100, 600);
-        Server.Click(1);
-        Server.MoveTo(150, 650);
-        Server.Key("a");
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
-        Server.Key("Return");
-        ASSERT_TRUE(BoxGone()) << "still open";
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
-        EXPECT_EQ(Server.PixelAt(150, 650), clBtnFace);
-        EXPECT_EQ(Server.PixelAt(CoveredX, CoveredY), clBtnFace) << "where the box was";
-    }
-    Server.MoveTo(700, 500);
-    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(700, 500) == clWhite; }))
-        << "input is taken again";
-}
-
-// Alt+F4 reaches the program as a key (weston, sway) or as the compositor's close (kwin,
-// mutter): either way, with the box up it closes the box alone.
-TEST_P(BoxOn, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
-    Server.Key("Escape");
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }, 10s)) << "no box over the window";
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_TRUE(BoxGone());
-    EXPECT_FALSE(Pimzel->Process().WaitForExit(1s).has_value()) << "Alt+F4 on the box ended it";
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Compositors, BoxOn,
-                         testing::Values(TCompositor::Weston, TCompositor::Sway, TCompositor::Kwin,
-                                         TCompositor::Mutter, TCompositor::GnomeShell),
-                         [](const auto& Info) {
-                             std::string Name = NameOf(Info.param);
-                             std::erase(Name, '-'); // test names are letters and digits
-                             return Name;
-                         });
 
 TEST(NoDisplay, WithNeitherDisplayFailsWithOneClearLine) {
     const std::string Log = testing::TempDir() + "pimzel-no-display-at-all.log";
