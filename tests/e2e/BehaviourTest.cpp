@@ -101,8 +101,11 @@ protected:
         if (!Server.StartFailure().empty()) {
             GTEST_SKIP() << Server.StartFailure();
         }
-        // Off the corners that tell the window covers the screen.
-        Server.MoveTo(Server.Width() - 1, Server.Height() / 2);
+        // Off the corners that tell the window covers the screen, where a compositor has not
+        // put it already.
+        if (!Server.OnWayland()) {
+            Server.MoveTo(Server.Width() - 1, Server.Height() / 2);
+        }
         Pimzel.emplace(Server, std::map<std::string, std::string>{
                                    {"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
         if (Server.OnWayland()) {
@@ -159,6 +162,12 @@ protected:
         return !Area.IsEmpty() &&
                Server.Shows(Expected.Pixels, Expected.Width, Expected.Height, Area.Left, Area.Top);
     }
+    // Whether a box is up at all, however far it is drawn: its window on X, its frame in a
+    // compositor.
+    bool BoxUp() {
+        return Server.OnWayland() ? Server.FindColor(clButtonBorder, BoxArea()).has_value()
+                                  : BoxWindow().has_value();
+    }
     // Shows the box with Opener and gives where it is.
     TRect OpenBox(const char* Opener) {
         Server.Key(Opener);
@@ -209,6 +218,29 @@ TEST_P(BoxInSession, EscapeAndF1ShowItsTextModallyAndReturnClosesIt) {
     Server.MoveTo(700, 500);
     EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(700, 500) == clWhite; }))
         << "input is taken again";
+}
+
+// A key held down: not on kwin nested in Xvfb, whose X11 backend passes on the X server's own
+// repeats of a held key as presses and releases of their own, which to a Wayland client are
+// fresh presses.
+class HeldKey : public BoxInSession {};
+
+TEST_P(HeldKey, AnEscapeHeldDownShowsOneBox) {
+    Server.KeyState("Escape", true);
+    ASSERT_TRUE(WaitFor([&] { return BoxUp(); }));
+    // Long enough for the key to repeat (weston's repeat starts after 400 ms, 40 a second).
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(BoxUp()) << "the repeats closed the box";
+    Server.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return !BoxUp(); }));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(BoxUp()) << "the repeats opened the box again";
+    Server.KeyState("Escape", false);
+    // Without detectable auto-repeat a release and a press in the same millisecond are how X
+    // reports a held key's repeat; a user's fresh press never comes that fast.
+    std::this_thread::sleep_for(100ms);
+    Server.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return BoxUp(); })) << "a new press shows it again";
 }
 
 // Alt+F4 reaches the program as a key or as the window manager's or compositor's close: either
@@ -268,15 +300,23 @@ const TSessionKind BoxSessions[] = {BoxSessionOf(XSessionOf()),
 INSTANTIATE_TEST_SUITE_P(Sessions, BoxInSession, testing::ValuesIn(BoxSessions),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
-INSTANTIATE_TEST_SUITE_P(Sessions, BoxOverCircles, testing::ValuesIn([] {
-                             std::vector<TSessionKind> Kinds;
-                             for (const TSessionKind& Kind : BoxSessions) {
-                                 if (NameOf(Kind) != NameOf(MutterOnX)) {
-                                     Kinds.push_back(Kind);
-                                 }
-                             }
-                             return Kinds;
-                         }()),
+// BoxSessions without Left.
+std::vector<TSessionKind> BoxSessionsBut(const TSessionKind& Left) {
+    std::vector<TSessionKind> Kinds;
+    for (const TSessionKind& Kind : BoxSessions) {
+        if (NameOf(Kind) != NameOf(Left)) {
+            Kinds.push_back(Kind);
+        }
+    }
+    return Kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BoxOverCircles, testing::ValuesIn(BoxSessionsBut(MutterOnX)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, HeldKey,
+    testing::ValuesIn(BoxSessionsBut(BoxSessionOf(WaylandSessionOf(TCompositor::Kwin)))),
+    [](const auto& Info) { return TestNameOf(Info.param); });
 
 } // namespace

@@ -93,28 +93,6 @@ TEST_P(ExitHint, IsModalAndLeavesTheWindowAsItWas) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
-TEST_P(ExitHint, AnEscapeHeldDownShowsOneBox) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.KeyState("Escape", true);
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
-    // Long enough for the key to repeat.
-    std::this_thread::sleep_for(1s);
-    if (BoxShown()) { // it is: the box closes on a fresh press only
-        CloseBox();
-    }
-    ASSERT_TRUE(WaitFor([&] { return !BoxShown(); }));
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(BoxShown()) << "the repeats opened the box again";
-    Server.KeyState("Escape", false);
-    // Without detectable auto-repeat a release and a press in the same millisecond are how X
-    // reports a held key's repeat; a user's fresh press never comes that fast.
-    std::this_thread::sleep_for(100ms);
-
-    Server.Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return BoxShown(); })) << "a new press shows it again";
-}
-
 TEST_P(ExitHint, AnAltLetGoWhileTheBoxIsUpLeavesF4AloneHarmless) {
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");

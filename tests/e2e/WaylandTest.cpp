@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "ExpectedPixels.h"
 #include "Session.h"
@@ -119,24 +118,6 @@ TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
     Server.MoveTo((Button->Left + Button->Right) / 2, (Button->Top + Button->Bottom) / 2);
     Server.Click(1);
     EXPECT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
-}
-
-TEST_F(Weston, AnEscapeHeldDownShowsOneBox) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.KeyState("Escape", true);
-    ASSERT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); }));
-    // Long enough for the compositor's repeat to start (weston: after 400 ms, 40 a second).
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(FindBox(Server).has_value()) << "the repeats closed the box";
-    Server.Key("Return");
-    ASSERT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(FindBox(Server).has_value()) << "the repeats opened the box again";
-    Server.KeyState("Escape", false);
-    std::this_thread::sleep_for(100ms);
-    Server.Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); })) << "a new press shows it";
 }
 
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
