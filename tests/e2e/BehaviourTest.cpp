@@ -220,9 +220,9 @@ TEST_P(BoxInSession, EscapeAndF1ShowItsTextModallyAndReturnClosesIt) {
         << "input is taken again";
 }
 
-// A key held down: not on kwin nested in Xvfb, whose X11 backend passes on the X server's own
-// repeats of a held key as presses and releases of their own, which to a Wayland client are
-// fresh presses.
+// A key held down: not on kwin nested in Xvfb, where the held Escape closes the box and opens it
+// again now and then, as fresh presses would (its X11 backend seems to pass the X server's own
+// repeats of the key on as presses and releases).
 class HeldKey : public BoxInSession {};
 
 TEST_P(HeldKey, AnEscapeHeldDownShowsOneBox) {
