@@ -1,8 +1,8 @@
 #pragma once
 
-// What the end-to-end tests need around the real program: an X server of their own, optionally a
-// window manager, the program started on it, input injected through XTest and the screen read
-// back.
+// An X server of a test's own (Xvfb), optionally with a window manager: input injected through
+// XTest and the screen read back. Session.h starts the program on it, or in a compositor nested
+// in it.
 
 // gtest (for the temporary folder) comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
