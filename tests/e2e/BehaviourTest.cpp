@@ -1,6 +1,8 @@
-// What the program does the same in every session: it covers the screen in the button face
-// colour, paints the circle under the pointer and ends on Alt+F4, on Xvfb bare and under openbox,
-// and on weston nested in Xvfb.
+// What the program does the same in every session, each suite run on a table of sessions: it
+// covers the screen in the button face colour, paints the circle under the pointer and ends on
+// Alt+F4 (Xvfb bare and under openbox, weston nested in Xvfb); its message box shows, is modal and
+// closes (Xvfb bare and under seven window managers, five compositors nested in Xvfb). What only
+// one window system does is tested beside it (WindowTest, WaylandTest, …).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,10 +83,6 @@ INSTANTIATE_TEST_SUITE_P(Sessions, InSession,
                          testing::Values(XSessionOf(), XSessionOf(TWindowManager::Openbox),
                                          WaylandSessionOf(TCompositor::Weston)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
-
-} // namespace
-
-namespace {
 
 constexpr const char* Hint = "Sie können das Programm nur mit Alt-F4 beenden";
 constexpr const char* Caption = "Pimzel V0.01 Beta";
