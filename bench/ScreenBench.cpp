@@ -20,8 +20,8 @@
 
 #include "bench/Race.h"
 #include "tests/TempDir.h"
+#include "tests/e2e/Session.h"
 #include "tests/e2e/Soak.h"
-#include "tests/e2e/XSession.h"
 
 namespace {
 
@@ -275,7 +275,7 @@ void PrintTable(const TFigures& Floor, const TFigures& Pimzel, const std::string
              std::to_string(Pimzel.Race.Idle.ContextSwitches), "", "0");
 }
 
-void RunSoak(TXServer& Server, const std::string& Program, int SoakMotions, int PressesPerButton) {
+void RunSoak(TSession& Server, const std::string& Program, int SoakMotions, int PressesPerButton) {
     const auto [CornerX, CornerY] = Corner(Server);
     Server.MoveTo(CornerX, CornerY);
     TPimzel Pimzel(Server, {}, Program);
@@ -318,7 +318,7 @@ int main(int Count, char** Arguments) {
                 MeasureStarts(Large, Floor, Pimzel);
             PimzelFigures.QuietLargeStart = MeasureStarts(Large, Floor, Quiet).second;
         }
-        TXServer Server(RaceWidth, RaceHeight);
+        TSession Server(RaceWidth, RaceHeight);
         std::tie(FloorFigures.Start, PimzelFigures.Start) = MeasureStarts(Server, Floor, Pimzel);
         PimzelFigures.QuietStart = MeasureStarts(Server, Floor, Quiet).second;
         std::tie(FloorFigures.Race, PimzelFigures.Race) = MeasureRaces(Server, Floor, Pimzel);

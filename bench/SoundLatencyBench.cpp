@@ -28,7 +28,7 @@
 #include "platform/ToneWave.h"
 #include "tests/TempDir.h"
 #include "tests/e2e/PrivateSoundServer.h"
-#include "tests/e2e/XSession.h"
+#include "tests/e2e/Session.h"
 
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/Race.h"
-#include "tests/e2e/WaylandSession.h"
+#include "tests/e2e/Session.h"
 
 namespace {
 

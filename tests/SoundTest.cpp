@@ -21,7 +21,7 @@
 #include "platform/ToneWave.h"
 #include "src/Unit1.h"
 #include "tests/ToneAnalysis.h"
-#include "tests/e2e/XSession.h"
+#include "tests/Process.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

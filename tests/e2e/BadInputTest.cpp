@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "XSession.h"
+#include "Session.h"
 #include "platform/ToneWave.h"
 #include "tests/TempDir.h"
 
@@ -60,7 +60,7 @@ TEST_P(BadInput, NeverStopsTheProgram) {
     GetParam().Prepare(Folder);
     const fs::path Audio = Folder.Path() / "audio.raw";
 
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     TPimzel Pimzel(Server, GetParam().Audible ? SoundToFile(Folder.Path(), Audio) : QuietSound(),
                    Program);

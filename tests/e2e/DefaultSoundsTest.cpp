@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "XSession.h"
+#include "Session.h"
 #include "tests/TempDir.h"
 #include "tests/ToneAnalysis.h"
 
@@ -40,12 +40,18 @@ bool HoldsOpen(pid_t Pid, const fs::path& File) {
     return false;
 }
 
-TEST(DefaultSounds, EachButtonPlaysASoundOfItsOwn) {
+// On X and on Wayland alike.
+class DefaultSounds : public testing::TestWithParam<TSessionKind> {};
+
+TEST_P(DefaultSounds, EachButtonPlaysASoundOfItsOwn) {
     const TTempDir Folder;
     const std::string Program = CopyPimzelTo(Folder.Path());
     const fs::path Audio = Folder.Path() / "audio.raw";
 
-    TXServer Server;
+    TSession Server(GetParam());
+    if (!Server.StartFailure().empty()) {
+        GTEST_SKIP() << Server.StartFailure();
+    }
     TPimzel Pimzel(Server, SoundToFile(Folder.Path(), Audio), Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 
@@ -77,5 +83,9 @@ TEST(DefaultSounds, EachButtonPlaysASoundOfItsOwn) {
     Server.Key("F4", {"Alt_L"});
     EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 0) << Pimzel.Log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, DefaultSounds,
+                         testing::Values(XSessionOf(), WaylandSessionOf(TCompositor::Weston)),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "XSession.h"
+#include "Session.h"
 #include "platform/Graphics.h"
 
 // The circle the program draws for a motion to (X, Y) in logical pixels, on its background, at

@@ -15,7 +15,7 @@
 #include <thread>
 #include <tuple>
 
-#include "XSession.h"
+#include "Session.h"
 #include "platform/KeyCodes.h"
 
 namespace {
@@ -295,7 +295,7 @@ TEST_F(KeyboardTest, FindsAltWhereverTheModifierMapPutsIt) {
 // Each case has a server of its own: the hint may outlive a program ended while it is shown.
 class ProgramKeys : public testing::TestWithParam<std::tuple<const char*, const char*>> {
 protected:
-    TXServer Server{1280, 800};
+    TSession Server{1280, 800};
 };
 
 TEST_P(ProgramKeys, ShowTheExitHint) {
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ProgramKeys,
 
 class ProgramLayouts : public testing::TestWithParam<const char*> {
 protected:
-    TXServer Server{1280, 800};
+    TSession Server{1280, 800};
 };
 
 TEST_P(ProgramLayouts, EndOnAltF4) {

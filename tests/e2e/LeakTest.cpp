@@ -7,7 +7,7 @@ namespace {
 
 // The short version of the benchmarks' soak; the long one runs with ./build.sh bench.
 TEST(Soak, ManyMovementsAndPressesLeaveNothingBehind) {
-    TXServer Server(1920, 1080);
+    TSession Server(1920, 1080);
     Server.MoveTo(1919, 1079);
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "XSession.h"
+#include "Session.h"
 #include "platform/MessageBoxLayout.h"
 #include "tests/TempDir.h"
 
@@ -45,7 +45,7 @@ protected:
         Server.Click(1);
     }
 
-    TXServer Server;
+    TSession Server;
 };
 
 TEST_P(ExitHint, IsModalAndLeavesTheWindowAsItWas) {
@@ -93,28 +93,6 @@ TEST_P(ExitHint, IsModalAndLeavesTheWindowAsItWas) {
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
-TEST_P(ExitHint, AnEscapeHeldDownShowsOneBox) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.KeyState("Escape", true);
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
-    // Long enough for the key to repeat.
-    std::this_thread::sleep_for(1s);
-    if (BoxShown()) { // it is: the box closes on a fresh press only
-        CloseBox();
-    }
-    ASSERT_TRUE(WaitFor([&] { return !BoxShown(); }));
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(BoxShown()) << "the repeats opened the box again";
-    Server.KeyState("Escape", false);
-    // Without detectable auto-repeat a release and a press in the same millisecond are how X
-    // reports a held key's repeat; a user's fresh press never comes that fast.
-    std::this_thread::sleep_for(100ms);
-
-    Server.Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return BoxShown(); })) << "a new press shows it again";
-}
-
 TEST_P(ExitHint, AnAltLetGoWhileTheBoxIsUpLeavesF4AloneHarmless) {
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -133,7 +111,7 @@ TEST(ExitHintWithoutItsModule, GoesToStderrAndTheProgramGoesOn) {
     const TTempDir Folder;
     const std::filesystem::path Program = Folder.Path() / "pimzel";
     std::filesystem::copy_file(PimzelExecutable(), Program);
-    TXServer Server;
+    TSession Server;
     TPimzel Pimzel(Server, {}, Program.string());
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "XSession.h"
+#include "Session.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxLayout.h"
 #include "tests/TempDir.h"
@@ -80,7 +80,7 @@ protected:
         return Found.value_or(TRect{});
     }
 
-    TXServer Server;
+    TSession Server;
     std::optional<TPimzel> Pimzel;
 };
 
@@ -143,7 +143,7 @@ TEST_P(MessageBoxWindow, IsADialogOfItsOwnerShowingItsTextThatReturnCloses) {
 TEST_P(MessageBoxWindow, GrowsWithTheDesktopsResolution) {
     // Each on a server of its own, as a desktop set to that resolution.
     const auto AreaAt = [&](std::string_view Resources) {
-        TXServer Desktop(1024, 640, GetParam());
+        TSession Desktop(1024, 640, GetParam());
         Desktop.SetResources(Resources);
         TPimzel Program(Desktop);
         EXPECT_EQ(Program.WaitUntilShown(), "");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "XSession.h"
+#include "tests/Process.h"
 
 class TSoundServer {
 public:

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "XSession.h"
+#include "Session.h"
 #include "tests/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +57,7 @@ bool IdleForASecond(pid_t Pid) {
 
 TEST(StandardFiles, ClosedOnesAreOpenedOntoDevNullAndTheProgramSleeps) {
     const TTempDir Scripts;
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     // The dynamic loader writes to stderr on every module it loads.
     TPimzel Pimzel(Server, {{"LD_DEBUG", "files"}},
@@ -79,7 +79,7 @@ TEST(StandardFiles, ClosedOnesAreOpenedOntoDevNullAndTheProgramSleeps) {
 }
 
 TEST(StandardFiles, AStderrNobodyReadsLeavesTheLostDisplaysExitStatus) {
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     std::array<int, 2> Ends{};
     ASSERT_EQ(pipe(Ends.data()), 0);
@@ -99,7 +99,7 @@ TEST(StandardFiles, AStderrNobodyReadsLeavesTheLostDisplaysExitStatus) {
 
 TEST(Signals, HangUpEndsItUnlessItWasStartedIgnoringIt) {
     const TTempDir Scripts;
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     {
         TPimzel Pimzel(Server);
@@ -146,7 +146,7 @@ TEST_P(Modules, AreLoadedOnlyWhereNoOtherUserCouldHavePutThem) {
     const TTempDir Folder;
     const std::string Program = CopyPimzelTo(Folder.Path());
     GetParam().Prepare(Folder.Path());
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     TPimzel Pimzel(Server, {}, Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -239,7 +239,7 @@ TEST(ExecutablePath, OneTooLongToTellGivesNoModuleAndTheBuiltInSettings) {
     }
     Working.Write("pimzel.ini", "[Sound]\nleft=planted.wav\n");
     const TTempDir Scripts;
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     const TDeepFolder Deep(Scripts.Path());
     Deep.CopyIn(PimzelExecutable());

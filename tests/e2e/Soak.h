@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XSession.h"
+#include "Session.h"
 
 // Pimzel through a long run of pointer movements and button presses, for what only a long run
 // shows: memory, files or threads that pile up. The movements stay in the left half of the

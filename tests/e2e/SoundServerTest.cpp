@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "PrivateSoundServer.h"
-#include "XSession.h"
+#include "Session.h"
 #include "platform/ToneWave.h"
 #include "tests/TempDir.h"
 #include "tests/ToneAnalysis.h"
@@ -82,7 +82,7 @@ protected:
 
     const TTempDir FFolder;
     TSoundServer FServer;
-    TXServer FX;
+    TSession FX;
     std::optional<TPimzel> FPimzel;
     int FRecordings = 0;
 };
@@ -183,7 +183,7 @@ TEST(NoSoundServer, SilentQuietAndStartsNothing) {
         {"XDG_RUNTIME_DIR", (Folder.Path() / "run").string()},
         {"HOME", Folder.Path().string()}};
 
-    TXServer X;
+    TSession X;
     const std::set<pid_t> Before = Children();
     {
         TPimzel Pimzel(X, Environment, CopyPimzelTo(Folder.Path()));

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "FakeTouch.h"
-#include "WaylandSession.h"
+#include "Session.h"
 #include "tests/TempDir.h"
 #include "tests/ToneAnalysis.h"
 
@@ -36,7 +36,7 @@ int Received(const std::string& Trace, const std::string& Kind, const std::strin
 class OnKWin : public testing::Test {
 protected:
     explicit OnKWin(bool WithXWayland)
-        : Compositor(Server, TCompositor::Kwin, 1, WithXWayland),
+        : Server({.Compositor = TCompositor::Kwin, .WithXWayland = WithXWayland}),
           Program(CopyPimzelTo(Folder.Path())), Audio(Folder.Path() / "audio.raw") {}
 
     void SetUp() override {
@@ -84,8 +84,8 @@ protected:
         return true;
     }
 
-    TXServer Server;
-    TWaylandCompositor Compositor;
+    TSession Server;
+    TWaylandCompositor& Compositor = Server.Compositor();
     const TTempDir Folder;
     const std::string Program;
     const fs::path Audio;
@@ -103,7 +103,7 @@ protected:
 
 TEST_F(KWin, TheFirstFingerPaintsAndPressesTheLeftButtonThroughTheProgramsOwnTouchEvents) {
     // The trace of every message the program gets, on its stderr.
-    TWaylandPimzel Pimzel(Server, Compositor, Heard({{"WAYLAND_DEBUG", "client"}}), Program);
+    TPimzel Pimzel(Server, Heard({{"WAYLAND_DEBUG", "client"}}), Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     TFakeTouch Finger(Compositor.Socket());
     ASSERT_EQ(Finger.Failure(), "");
@@ -123,9 +123,9 @@ TEST_F(KWinWithXWayland, OnX11TheServerMakesTheFirstFingerTheMouse) {
     std::string Display;
     ASSERT_TRUE(WaitFor([&] { return !(Display = Compositor.XWaylandDisplay()).empty(); }))
         << "kwin started no XWayland";
-    TWaylandPimzel Pimzel(
-        Server, Compositor,
-        Heard({{"DISPLAY", Display}, {"WAYLAND_DISPLAY", ""}, {"PIMZEL_BACKEND", "x11"}}), Program);
+    TPimzel Pimzel(
+        Server, Heard({{"DISPLAY", Display}, {"WAYLAND_DISPLAY", ""}, {"PIMZEL_BACKEND", "x11"}}),
+        Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     TFakeTouch Finger(Compositor.Socket());
     ASSERT_EQ(Finger.Failure(), "");

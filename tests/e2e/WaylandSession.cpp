@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Program.h"
+
 namespace {
 
 std::string ReadFile(const std::filesystem::path& Path) {
@@ -196,11 +198,13 @@ void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool Wit
         // settings stay in the test's own directory.
         Environment.insert({{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
                             {"XDG_CONFIG_HOME", (FRuntimeDir / "config").string()}});
-        std::vector<std::string> Arguments{"--x11-display", FServer.Name(), "--width",
-                                           std::to_string(FServer.Width() / Scale), "--height",
-                                           std::to_string(FServer.Height() / Scale), "--scale",
-                                           std::to_string(Scale), "--socket", FSocket,
-                                           "--no-lockscreen"};
+        std::vector<std::string> Arguments{
+            "--x11-display",  FServer.Name(),
+            "--width",        std::to_string(FServer.Width() / Scale),
+            "--height",       std::to_string(FServer.Height() / Scale),
+            "--scale",        std::to_string(Scale),
+            "--socket",       FSocket,
+            "--no-lockscreen"};
         if (WithXWayland) {
             Arguments.emplace_back("--xwayland");
         }
@@ -334,52 +338,4 @@ int TWaylandCompositor::Command(const std::string& Text) const {
 
 std::string TWaylandCompositor::Log() const {
     return ReadFile(FRuntimeDir / "compositor.log");
-}
-
-TWaylandPimzel::TWaylandPimzel(TXServer& Server, const TWaylandCompositor& Compositor,
-                               const std::map<std::string, std::string>& Environment,
-                               const std::string& Program)
-    : FServer(Server), FProcess(
-                           Program, {},
-                           [&] {
-                               auto All = Compositor.ClientEnvironment();
-                               for (const auto& [Name, Value] : Environment) {
-                                   All[Name] = Value;
-                               }
-                               return All;
-                           }(),
-                           LogFile()) {}
-
-std::string TWaylandPimzel::LogFile() {
-    return (std::filesystem::temp_directory_path() /
-            ("pimzel-wayland-" + std::to_string(getpid()) + ".log"))
-        .string();
-}
-
-std::string TWaylandPimzel::Log() const {
-    return ReadFile(LogFile());
-}
-
-bool TWaylandPimzel::Covers() {
-    // The four corners and the middle of the edges, away from wherever the pointer is.
-    const int Right = FServer.Width() - 1;
-    const int Bottom = FServer.Height() - 1;
-    for (const auto& [X, Y] :
-         {std::pair{0, 0}, std::pair{Right, 0}, std::pair{0, Bottom}, std::pair{Right, Bottom},
-          std::pair{Right / 2, 0}, std::pair{Right / 2, Bottom}}) {
-        if (FServer.PixelAt(X, Y) != clBtnFace) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string TWaylandPimzel::WaitUntilShown() {
-    if (!WaitFor([this] { return Covers() || !FProcess.Running(); }, 10s)) {
-        return "the window did not cover the output; its stderr: " + Log();
-    }
-    if (!FProcess.Running()) {
-        return "the program ended: " + Log();
-    }
-    return "";
 }

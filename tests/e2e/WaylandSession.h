@@ -58,26 +58,3 @@ private:
     std::optional<TChild> FProcess;
     std::string FStartFailure;
 };
-
-// Pimzel on the compositor, told to use it even though the test's X server is there too.
-class TWaylandPimzel {
-public:
-    // Program is the executable to start: the build's, or a copy of it placed elsewhere.
-    TWaylandPimzel(TXServer& Server, const TWaylandCompositor& Compositor,
-                   const std::map<std::string, std::string>& Environment = {},
-                   const std::string& Program = PimzelExecutable());
-
-    // Waits until the window covers the output in the background colour; says what did not
-    // happen, or nothing.
-    std::string WaitUntilShown();
-    // Whether the window covers the output now.
-    bool Covers();
-    TChild& Process() { return FProcess; }
-    std::string Log() const;
-
-private:
-    static std::string LogFile();
-
-    TXServer& FServer;
-    TChild FProcess;
-};

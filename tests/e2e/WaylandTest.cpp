@@ -1,21 +1,16 @@
-// The program on Wayland compositors nested in Xvfb: weston (pixman renderer) at scale 1 and 2,
-// and the message box on weston, sway, kwin, mutter and gnome-shell.
+// The program on Wayland compositors nested in Xvfb, where it does what only Wayland has: weston
+// (pixman renderer) at scale 1 and 2, and sway's close. What it does the same in every session
+// is in BehaviourTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "ExpectedPixels.h"
-#include "WaylandSession.h"
+#include "Session.h"
 #include "platform/Graphics.h"
-#include "platform/MessageBox.h"
 #include "platform/MessageBoxLayout.h"
-
-void PrintTo(TCompositor Kind, std::ostream* Out) {
-    *Out << NameOf(Kind);
-}
 
 namespace {
 
@@ -29,7 +24,7 @@ std::optional<TRect> FindBox(TXServer& Server) {
 class OnCompositor : public testing::Test {
 protected:
     OnCompositor(TCompositor Kind, int Scale, int Width = 1280, int Height = 800)
-        : Server(Width, Height), Compositor(Server, Kind, Scale) {}
+        : Server({.Compositor = Kind, .Scale = Scale, .Width = Width, .Height = Height}) {}
 
     void SetUp() override {
         if (!Compositor.StartFailure().empty()) {
@@ -37,8 +32,8 @@ protected:
         }
     }
 
-    TXServer Server;
-    TWaylandCompositor Compositor;
+    TSession Server;
+    TWaylandCompositor& Compositor = Server.Compositor();
 };
 
 class Weston : public OnCompositor {
@@ -57,20 +52,9 @@ protected:
     Sway() : OnCompositor(TCompositor::Sway, 1, 1024, 768) {}
 };
 
-TEST_F(Weston, CoversTheOutputInTheButtonFaceColour) {
-    TWaylandPimzel Pimzel(Server, Compositor);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    const std::vector<TColor> Screen = Server.Screen();
-    int Other = 0;
-    for (const TColor& Pixel : Screen) {
-        Other += !(Pixel == clBtnFace);
-    }
-    EXPECT_EQ(Other, 0) << "of " << Screen.size() << " pixels are not the window's";
-}
-
 TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
     // As in a Wayland session, whose XWayland is named in DISPLAY: here the test's own X server.
-    TWaylandPimzel Pimzel(Server, Compositor, {{"DISPLAY", Server.Name()}});
+    TPimzel Pimzel(Server, {{"DISPLAY", Server.Name()}});
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     EXPECT_FALSE(Server.FindWindow("Form1").has_value()) << "a window on the X display";
     const std::vector<TColor> Screen = Server.Screen();
@@ -83,22 +67,8 @@ TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
     EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(300, 200, 1, Area));
 }
 
-TEST_F(Weston, PaintsTheCirclePixelForPixel) {
-    TWaylandPimzel Pimzel(Server, Compositor);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.MoveTo(300, 200);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
-    const TRect Area{285, 185, 315, 215};
-    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(300, 200, 1, Area));
-    // Cut off at the output's edge.
-    Server.MoveTo(3, 400);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(3, 400) == clWhite; }));
-    const TRect Edge{0, 385, 20, 415};
-    EXPECT_EQ(ScreenIn(Server, Edge), ExpectedCircle(3, 400, 1, Edge));
-}
-
 TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     // 300, 200 on the X server is 150, 100 in the output's logical pixels.
     Server.MoveTo(300, 200);
@@ -109,7 +79,7 @@ TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {
 }
 
 TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     // Positions far enough apart that no circle covers another's centre or top.
     std::vector<std::pair<int, int>> Positions;
@@ -137,7 +107,7 @@ TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
 }
 
 TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.Key("F1");
     std::optional<TRect> Button;
@@ -150,33 +120,8 @@ TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
     EXPECT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
 }
 
-TEST_F(Weston, AnEscapeHeldDownShowsOneBox) {
-    TWaylandPimzel Pimzel(Server, Compositor);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.KeyState("Escape", true);
-    ASSERT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); }));
-    // Long enough for the compositor's repeat to start (weston: after 400 ms, 40 a second).
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(FindBox(Server).has_value()) << "the repeats closed the box";
-    Server.Key("Return");
-    ASSERT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
-    std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(FindBox(Server).has_value()) << "the repeats opened the box again";
-    Server.KeyState("Escape", false);
-    std::this_thread::sleep_for(100ms);
-    Server.Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); })) << "a new press shows it";
-}
-
-TEST_F(Weston, AltF4EndsTheProgram) {
-    TWaylandPimzel Pimzel(Server, Compositor);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
-}
-
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     // Closed by its title, as a user picks it in a window switcher: the application's.
     EXPECT_NE(Compositor.Command("[title=\"^Form1$\"] kill"), 0);
@@ -186,7 +131,7 @@ TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
 
 // The compositor's close with the box up is Alt+F4 on the box: it closes the box alone.
 TEST_F(Sway, TheCompositorsCloseWhileTheBoxIsUpClosesOnlyTheBox) {
-    TWaylandPimzel Pimzel(Server, Compositor);
+    TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     Server.Key("F1");
     ASSERT_TRUE(WaitFor([&] { return FindBox(Server).has_value(); }));
@@ -196,106 +141,6 @@ TEST_F(Sway, TheCompositorsCloseWhileTheBoxIsUpClosesOnlyTheBox) {
     ASSERT_EQ(Compositor.Command("kill"), 0);
     EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
-
-// The box on every compositor here, over the full-screen window: drawn into the window's own
-// surface, which each of them shows, with a title bar of its own for the caption.
-class BoxOn : public testing::TestWithParam<TCompositor> {
-protected:
-    BoxOn() : Server(1024, 768), Compositor(Server, GetParam(), 1) {}
-
-    void SetUp() override {
-        if (!Compositor.StartFailure().empty()) {
-            GTEST_SKIP() << Compositor.StartFailure();
-        }
-        Pimzel.emplace(Server, Compositor, std::map<std::string, std::string>{{"LANG", ""}});
-        Compositor.LeaveOverview([this] { return Pimzel->Covers(); });
-        ASSERT_EQ(Pimzel->WaitUntilShown(), "");
-        // The window takes input once a movement paints there (gnome-shell hands it on only
-        // when its overview has gone): a circle out of the way of what the tests look at.
-        const int X = Server.Width() - 60;
-        const int Y = 60;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                Server.MoveTo(X, Y + 1);
-                Server.MoveTo(X, Y);
-                return WaitFor([&] { return Server.PixelAt(X, Y) == clWhite; }, 1s);
-            },
-            20s))
-            << "the window takes no input";
-        Server.MoveTo(0, Server.Height() / 2);
-    }
-    // The box with its text and caption exactly as the font draws them, centred on the screen.
-    bool BoxShown() {
-        return Server.Shows(Expected.Pixels, Expected.Width, Expected.Height, BoxArea().Left,
-                            BoxArea().Top);
-    }
-    // No frame left where it was (elsewhere a compositor's own cursor may have that grey).
-    bool BoxGone() {
-        return WaitFor([&] { return !Server.FindColor(clButtonBorder, BoxArea()).has_value(); });
-    }
-    TRect BoxArea() const {
-        const int Left = (Server.Width() - Expected.Width) / 2;
-        const int Top = (Server.Height() - Expected.Height) / 2;
-        return {Left, Top, Left + Expected.Width, Top + Expected.Height};
-    }
-
-    TXServer Server;
-    TWaylandCompositor Compositor;
-    std::optional<TWaylandPimzel> Pimzel;
-    const TMessageBoxPicture Expected = PaintMessageBoxPicture(
-        "Sie können das Programm nur mit Alt-F4 beenden", "Pimzel V0.01 Beta", 1.0, true);
-};
-
-TEST_P(BoxOn, EscapeAndF1ShowItsTextAndCaptionModallyAndReturnClosesIt) {
-    // A circle the box will cover, which is repainted away when it closes.
-    const int CoveredX = Server.Width() / 2 - 40;
-    const int CoveredY = Server.Height() / 2;
-    Server.MoveTo(CoveredX, CoveredY);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(CoveredX, CoveredY) == clWhite; }));
-    for (const char* Opener : {"Escape", "F1"}) {
-        SCOPED_TRACE(Opener);
-        Server.Key(Opener);
-        ASSERT_TRUE(WaitFor([&] { return BoxShown(); }, 10s)) << "no box over the window";
-
-        // Nothing of this reaches the window, now or once the box is gone.
-        Server.MoveTo(100, 600);
-        Server.Click(1);
-        Server.MoveTo(150, 650);
-        Server.Key("a");
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
-        Server.Key("Return");
-        ASSERT_TRUE(BoxGone()) << "still open";
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
-        EXPECT_EQ(Server.PixelAt(150, 650), clBtnFace);
-        EXPECT_EQ(Server.PixelAt(CoveredX, CoveredY), clBtnFace) << "where the box was";
-    }
-    Server.MoveTo(700, 500);
-    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(700, 500) == clWhite; }))
-        << "input is taken again";
-}
-
-// Alt+F4 reaches the program as a key (weston, sway) or as the compositor's close (kwin,
-// mutter): either way, with the box up it closes the box alone.
-TEST_P(BoxOn, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
-    Server.Key("Escape");
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }, 10s)) << "no box over the window";
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_TRUE(BoxGone());
-    EXPECT_FALSE(Pimzel->Process().WaitForExit(1s).has_value()) << "Alt+F4 on the box ended it";
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Compositors, BoxOn,
-                         testing::Values(TCompositor::Weston, TCompositor::Sway, TCompositor::Kwin,
-                                         TCompositor::Mutter, TCompositor::GnomeShell),
-                         [](const auto& Info) {
-                             std::string Name = NameOf(Info.param);
-                             std::erase(Name, '-'); // test names are letters and digits
-                             return Name;
-                         });
 
 TEST(NoDisplay, WithNeitherDisplayFailsWithOneClearLine) {
     const std::string Log = testing::TempDir() + "pimzel-no-display-at-all.log";

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "XSession.h"
+#include "Session.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ protected:
         XSync(Connection, False);
     }
 
-    TXServer Server;
+    TSession Server;
 };
 
 TEST_P(Protocols, TheWindowSaysWhatItIsAndHowItWantsToBeShown) {

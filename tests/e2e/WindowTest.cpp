@@ -9,48 +9,27 @@
 #include <thread>
 
 #include "ExpectedPixels.h"
-#include "XSession.h"
+#include "Session.h"
 
 namespace {
 
-// The circle the pointer trail leaves around (X, Y), drawn by the same rules in memory.
-std::vector<TColor> ExpectedCircle() {
-    std::vector<std::uint32_t> Pixels(20 * 20, TPixelFormat{}.Pack(clBtnFace));
-    TCanvas Canvas({Pixels.data(), 20, 20, 20, {}});
-    Canvas.Ellipse(0, 0, 20, 20);
-    std::vector<TColor> Colors;
-    for (std::uint32_t Pixel : Pixels) {
-        Colors.push_back(TPixelFormat{}.Unpack(Pixel));
-    }
-    return Colors;
+// Whether the circle of a motion to (X, Y) is on the screen, whole.
+bool CircleAt(TXServer& Server, int X, int Y) {
+    const TRect Area{X - 10, Y - 10, X + 10, Y + 10};
+    return ScreenIn(Server, Area) == ExpectedCircle(X, Y, 1, Area);
 }
 
-::testing::AssertionResult CircleAt(TXServer& Server, int X, int Y) {
-    static const std::vector<TColor> Expected = ExpectedCircle();
-    for (int DY = 0; DY < 20; ++DY) {
-        for (int DX = 0; DX < 20; ++DX) {
-            const TColor Seen = Server.PixelAt(X - 10 + DX, Y - 10 + DY);
-            const TColor Wanted = Expected[static_cast<std::size_t>(DY * 20 + DX)];
-            if (!(Seen == Wanted)) {
-                return ::testing::AssertionFailure()
-                       << "pixel " << X - 10 + DX << "," << Y - 10 + DY << " is " << int(Seen.R)
-                       << "," << int(Seen.G) << "," << int(Seen.B);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// Runs each test with and without a window manager.
+// With and without a window manager; what the window shows is the same in every session
+// (BehaviourTest).
 class MainWindow : public testing::TestWithParam<TWindowManager> {
 protected:
     MainWindow() : Server(1280, 800, GetParam()) {
         Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     }
-    TXServer Server;
+    TSession Server;
 };
 
-TEST_P(MainWindow, CoversTheScreenWithoutDecorationsInTheButtonFaceColour) {
+TEST_P(MainWindow, TakesTheWholeScreenWithoutDecorations) {
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     const Window Handle = *Pimzel.Handle();
@@ -77,39 +56,17 @@ TEST_P(MainWindow, CoversTheScreenWithoutDecorationsInTheButtonFaceColour) {
     EXPECT_EQ(Frame.y, 0);
     EXPECT_EQ(Client.width, Server.Width()) << "no border or caption takes room";
     EXPECT_EQ(Client.height, Server.Height());
-
-    const std::vector<TColor> Screen = Server.Screen();
-    for (int Y = 0; Y < Server.Height(); Y += 7) {
-        for (int X = 0; X < Server.Width() - 30; X += 7) {
-            ASSERT_EQ(Screen[static_cast<std::size_t>(Y * Server.Width() + X)], clBtnFace)
-                << X << "," << Y;
-        }
-    }
-}
-
-TEST_P(MainWindow, PaintsTheCircleUnderThePointer) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.MoveTo(300, 200);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
-    EXPECT_TRUE(CircleAt(Server, 300, 200));
-    // Cut off at the screen's edge.
-    Server.MoveTo(3, 400);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(3, 400) == clWhite; }));
-    EXPECT_EQ(Server.PixelAt(0, 400), clWhite);
-    EXPECT_EQ(Server.PixelAt(12, 400), clBlack);
-    EXPECT_TRUE(CircleAt(Server, 300, 200)) << "older circles stay";
 }
 
 TEST(Start, WhereTheWaylandCompositorCannotBeReachedTakesTheXDisplayQuietly) {
-    TXServer Server;
+    TSession Server;
     TPimzel Pimzel(Server, {{"WAYLAND_DISPLAY", "pimzel-no-such-compositor"}});
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     EXPECT_EQ(Pimzel.Log(), "");
 }
 
 TEST(HighResolution, TheCircleIsTwentyLogicalPixelsAsTheDesktopsResolutionSays) {
-    TXServer Server;
+    TSession Server;
     Server.SetResources("Xft.dpi:\t192\n");
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -119,13 +76,6 @@ TEST(HighResolution, TheCircleIsTwentyLogicalPixelsAsTheDesktopsResolutionSays) 
     const TRect Area{270, 170, 330, 230};
     EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(150, 100, 2, Area))
         << "a 40-pixel circle with a 2-pixel outline, as on Wayland at scale 2";
-}
-
-TEST_P(MainWindow, AltF4EndsTheProgram) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_EQ(Pimzel.Process().WaitForExit(5s), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, MainWindow,
@@ -142,7 +92,7 @@ protected:
         // Far from the area to come, which the circle under the pointer would reach into.
         Server.MoveTo(100, 100);
     }
-    TXServer Server;
+    TSession Server;
 };
 
 TEST_P(GrowingScreen, IsCoveredPaintedOnAndEndsOnAltF4) {
@@ -174,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(WindowManager, GrowingScreen,
                          [](const auto& Info) { return NameOf(Info.param); });
 
 TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
-    TXServer Server(1920, 1080);
+    TSession Server(1920, 1080);
     Server.MoveTo(1919, 1079);
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -204,7 +154,7 @@ TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
 // on a machine that stalls it): the last still arrives. Drawing them all takes as long as the
 // machine's load makes it, so the wait lasts while the program works, not for a fixed time.
 TEST(Trail, ABacklogPiledUpWhileStoppedArrivesWhole) {
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -220,7 +170,7 @@ TEST(Trail, ABacklogPiledUpWhileStoppedArrivesWhole) {
 }
 
 TEST(Repaint, UncoveringErasesTheCirclesThere) {
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
@@ -252,7 +202,7 @@ TEST(Repaint, UncoveringErasesTheCirclesThere) {
 
 // As at the start of a session: a window manager that is still starting drops map requests.
 TEST(Start, ShowsWhileTheWindowManagerIsStillStarting) {
-    TXServer Server;
+    TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     const TChild WindowManager("openbox", {"--sm-disable"}, {{"DISPLAY", Server.Name()}});
     // Into the stretch where openbox has taken over the screen but not yet begun to listen.

@@ -1,19 +1,16 @@
 #pragma once
 
-// What the end-to-end tests need around the real program: an X server of their own, optionally a
-// window manager, the program started on it, input injected through XTest and the screen read
-// back.
+// An X server of a test's own (Xvfb), optionally with a window manager: input injected through
+// XTest and the screen read back. Session.h starts the program on it, or in a compositor nested
+// in it.
 
 // gtest (for the temporary folder) comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <sys/types.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -22,40 +19,8 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "tests/Process.h"
 #include "tests/TempDir.h"
-
-using namespace std::chrono_literals;
-
-// Polls Condition until it holds or Timeout passes; true if it held.
-bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout = 5s);
-// Polls Condition for as long as process Pid works towards it: gives up once Pid has had no time
-// on a processor for Quiet (it has done all it will, or hangs), or after a few minutes of work.
-// For work whose length follows the machine's load, which no fixed timeout fits.
-bool WaitWhileWorking(pid_t Pid, const std::function<bool()>& Condition,
-                      std::chrono::milliseconds Quiet = 5s);
-
-// A child process, ended with SIGKILL if it is still running when this goes.
-class TChild {
-public:
-    // Starts Program with Arguments; Environment entries are added to (or replace) ours.
-    TChild(const std::string& Program, const std::vector<std::string>& Arguments,
-           const std::map<std::string, std::string>& Environment = {},
-           const std::string& StderrFile = "");
-    ~TChild();
-    TChild(const TChild&) = delete;
-    TChild& operator=(const TChild&) = delete;
-
-    pid_t Pid() const { return FPid; }
-    // The exit status once the child ended within Timeout; -1 if it was killed by a signal.
-    std::optional<int> WaitForExit(std::chrono::milliseconds Timeout = 5s);
-    bool Running();
-    // Asks the child to end (SIGTERM); true if it did within Timeout.
-    bool Terminate(std::chrono::milliseconds Timeout = 5s);
-
-private:
-    pid_t FPid = -1;
-    std::optional<int> FStatus;
-};
 
 // The X11 window managers the tests run the program under.
 enum class TWindowManager { Bare, Openbox, KwinX11, Mutter, Xfwm4, I3, Fluxbox, Icewm };
@@ -63,12 +28,6 @@ enum class TWindowManager { Bare, Openbox, KwinX11, Mutter, Xfwm4, I3, Fluxbox, 
 // The window manager's name, for test names and messages.
 const char* NameOf(TWindowManager Kind);
 void PrintTo(TWindowManager Kind, std::ostream* Out);
-
-// Writes the configuration of a message bus of a test's own (Type "session" or "system")
-// listening on Socket, into Folder: anyone may own any name, and it starts no services but those
-// described in ServiceFolder, if given. Gives the file's path.
-std::string WriteBusConfig(const std::filesystem::path& Folder, const std::string& Type,
-                           const std::string& Socket, const std::string& ServiceFolder = "");
 
 // An Xvfb server on a free display number, with a window manager of the test's own if asked.
 class TXServer {
@@ -139,56 +98,3 @@ private:
 
 // The viewable window titled Title on Server, among the root's children and grandchildren.
 std::optional<Window> FindWindowTitled(Display* Server, const std::string& Title);
-
-// What the kernel tells about a running process.
-struct TProcessStats {
-    double CpuSeconds = 0; // user and system, all threads, in clock ticks
-    // Time on a processor and context switches (voluntary and forced) of the threads alive now,
-    // the time to the nanosecond: fine enough to see a single wakeup.
-    double RunSeconds = 0;
-    long long ContextSwitches = 0;
-    double RssMiB = 0;
-    double PeakRssMiB = 0;
-    int OpenFiles = 0;
-    int Threads = 0;
-};
-// Throws if the process is gone.
-TProcessStats ReadProcessStats(pid_t Pid);
-
-// The path of the program under test, set by the build.
-std::string PimzelExecutable();
-// Copies Program (the build's by default) and the modules it loads from beside itself into
-// Folder, and gives the copy's path: a program that finds there only what a test puts beside it.
-std::string CopyPimzelTo(const std::filesystem::path& Folder,
-                         const std::filesystem::path& Program = PimzelExecutable());
-
-// The environment that keeps the program under test off the desktop's own sound server and off
-// the sound card: no server answers, and ALSA knows no device, so presses are silent.
-std::map<std::string, std::string> QuietSound();
-// The same, but with ALSA's default device a file: Audio, written afresh (raw 16-bit stereo)
-// each time the program opens the device, and closed when it closes it. The device's
-// configuration goes to Folder.
-std::map<std::string, std::string> SoundToFile(const std::filesystem::path& Folder,
-                                               const std::filesystem::path& Audio);
-
-// Pimzel running on a server, started with the pointer where the test put it.
-class TPimzel {
-public:
-    // Program is the executable to start: the build's, or a copy of it placed elsewhere.
-    explicit TPimzel(TXServer& Server, const std::map<std::string, std::string>& Environment = {},
-                     const std::string& Program = PimzelExecutable());
-
-    // Waits until the window is mapped, has the keyboard and is painted in the background colour;
-    // says what did not happen, or nothing.
-    std::string WaitUntilShown();
-    TChild& Process() { return FProcess; }
-    // What the program wrote to stderr so far.
-    std::string Log() const;
-    std::optional<Window> Handle() { return FServer.FindWindow("Pimzel"); }
-
-private:
-    std::string LogFile() const;
-
-    TXServer& FServer;
-    TChild FProcess;
-};
