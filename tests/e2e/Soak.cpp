@@ -47,6 +47,22 @@ bool DrawsAt(TXServer& Server, int X, int Y) {
     return WaitFor([&] { return Server.PixelAt(X, Y) == clWhite; }, 120s);
 }
 
+// The figures once the program is at rest: the sound output stays open, with its threads and
+// files, until a while after the last press's sound ends, so a reading taken while one plays
+// would not compare with one taken after. Two readings a second apart that agree are at rest.
+TProcessStats StatsAtRest(pid_t Pid) {
+    TProcessStats Last = ReadProcessStats(Pid);
+    for (int Tries = 0; Tries < 30; ++Tries) {
+        std::this_thread::sleep_for(1s);
+        const TProcessStats Now = ReadProcessStats(Pid);
+        if (Now.Threads == Last.Threads && Now.OpenFiles == Last.OpenFiles) {
+            return Now;
+        }
+        Last = Now;
+    }
+    return Last;
+}
+
 } // namespace
 
 TSoakFigures Soak(TXServer& Server, TPimzel& Pimzel, int Motions, int PressesPerButton) {
@@ -55,9 +71,9 @@ TSoakFigures Soak(TXServer& Server, TPimzel& Pimzel, int Motions, int PressesPer
     if (!DrawsAt(Server, 1200, 300)) {
         return Figures;
     }
-    Figures.Before = ReadProcessStats(Pimzel.Process().Pid());
+    Figures.Before = StatsAtRest(Pimzel.Process().Pid());
     Exercise(Server, Motions, PressesPerButton);
     Figures.StillDraws = DrawsAt(Server, 1500, 700);
-    Figures.After = ReadProcessStats(Pimzel.Process().Pid());
+    Figures.After = StatsAtRest(Pimzel.Process().Pid());
     return Figures;
 }
