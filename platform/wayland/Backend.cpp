@@ -103,10 +103,11 @@ std::unique_ptr<TNativeWindow> TWlWindowSystem::CreateWindow(const TWindowSettin
 }
 
 TWlWindow* TWlWindowSystem::OwnerFor(const TNativeWindow* Owner) const {
-    // The layer names a window it has from this backend, a form's or a dialog's, or none.
-    if (const auto* Window = dynamic_cast<const TWlWindow*>(Owner)) {
-        if (TWlWindow* Mapped = FWindows.Find(Window->Surface()); Mapped == Window) {
-            return Mapped;
+    // The layer names a window it has from this backend, a form's or a dialog's, or none; only
+    // the address is compared, so a dialog's owner that is not a form's window is never read.
+    for (const auto& [Surface, Window] : FWindows) {
+        if (Window == Owner) {
+            return Window;
         }
     }
     return FWindows.Empty() ? nullptr : FWindows.begin()->second;
