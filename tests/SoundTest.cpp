@@ -20,8 +20,8 @@
 
 #include "platform/ToneWave.h"
 #include "src/Unit1.h"
-#include "tests/ToneAnalysis.h"
 #include "tests/Process.h"
+#include "tests/ToneAnalysis.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -86,6 +86,12 @@ protected:
                          Private);
         ASSERT_TRUE(WaitFor([] { return TRecording::RecordedBytes() > 0; }, Deadline))
             << "the recorder did not start";
+        // The program has its sound service running, its module loaded and its output open,
+        // before the first press; the tests' presses are heard on one as ready.
+        const TRecording Warming;
+        sndPlaySoundA(ThemeBell().c_str(), SND_ASYNC);
+        Warming.AwaitTone(ThemeBellTone);
+        Warming.Await(0);
     }
     static void TearDownTestSuite() {
         Recorder.reset();
@@ -101,16 +107,18 @@ protected:
     public:
         TRecording() : FStart(RecordedBytes() / BytesPerFrame * BytesPerFrame) {}
 
-        // Waits until Seconds have been played and gives them.
+        // Waits until Seconds have been played and the sound playing then has ended, and gives
+        // what was played: a sound that starts late on a busy machine is heard whole.
         std::vector<std::int16_t> Await(double Seconds) const {
-            const auto Wanted = static_cast<std::uintmax_t>(Seconds * SampleRate) * BytesPerFrame;
+            const auto Wanted = static_cast<std::size_t>(Seconds * SampleRate);
             const auto Until = std::chrono::steady_clock::now() + Deadline;
-            while (RecordedBytes() < FStart + Wanted && std::chrono::steady_clock::now() < Until) {
-                std::this_thread::sleep_for(10ms);
-            }
             std::vector<std::int16_t> Samples = Recorded();
-            EXPECT_GE(Samples.size(), Wanted / BytesPerFrame) << "the device stopped playing";
-            Samples.resize(std::min<std::size_t>(Samples.size(), Wanted / BytesPerFrame));
+            while ((Samples.size() < Wanted || EndsSounding(Samples)) &&
+                   std::chrono::steady_clock::now() < Until) {
+                std::this_thread::sleep_for(10ms);
+                Samples = Recorded();
+            }
+            EXPECT_GE(Samples.size(), Wanted) << "the device stopped playing";
             return Samples;
         }
 
@@ -136,6 +144,10 @@ protected:
 
     private:
         std::vector<std::int16_t> Recorded() const { return LeftChannel(Output(), FStart); }
+
+        static bool EndsSounding(std::span<const std::int16_t> Samples) {
+            return Samples.size() >= WindowFrames && ToneOf(Samples.last(WindowFrames), Tones) != 0;
+        }
 
         std::uintmax_t FStart;
     };
@@ -184,15 +196,20 @@ TEST_F(Sound, EachButtonPlaysItsOwnSoundAndFurtherButtonsNone) {
     }
 }
 
+// The sound cut off is a long one, so that a press that comes late on a busy machine still
+// comes well before its end.
 TEST_F(Sound, APressCutsOffTheSoundPlaying) {
+    constexpr int LongMilliseconds = 3000;
+    const fs::path Long = Dir / "long.wav";
+    WriteFile(Long, ToneWave(LeftTone, LongMilliseconds));
     const TRecording Recording;
-    sndPlaySoundA((Dir / "left.wav").c_str(), SND_ASYNC);
+    sndPlaySoundA(Long.c_str(), SND_ASYNC);
     Recording.AwaitTone(LeftTone);
     sndPlaySoundA((Dir / "right.wav").c_str(), SND_ASYNC);
     const std::vector<TTone> Heard = TonesIn(Recording.Await(2 * Listen), Tones);
     ASSERT_EQ(Heard.size(), 2U);
     EXPECT_EQ(Heard[0].Frequency, LeftTone);
-    EXPECT_LT(Heard[0].Seconds, ToneSeconds - 0.1);
+    EXPECT_LT(Heard[0].Seconds, LongMilliseconds / 1000.0 / 2);
     EXPECT_EQ(Heard[1].Frequency, RightTone);
     EXPECT_NEAR(Heard[1].Seconds, ToneSeconds, 0.05);
 }
