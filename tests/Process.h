@@ -15,8 +15,9 @@
 
 using namespace std::chrono_literals;
 
-// Polls Condition until it holds or Timeout passes; true if it held.
-bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout = 5s);
+// Polls Condition until it holds or Timeout passes; true if it held. The default is generous,
+// since a condition that holds ends the wait at once and a loaded machine takes its time.
+bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout = 20s);
 // Polls Condition for as long as process Pid works towards it: gives up once Pid has had no time
 // on a processor for Quiet (it has done all it will, or hangs), or after a few minutes of work.
 // For work whose length follows the machine's load, which no fixed timeout fits.

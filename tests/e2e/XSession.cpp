@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,8 +69,11 @@ bool WindowManagerManages(Display* Connection) {
         XFree(Children);
         return Parent != Root;
     };
+    // On a loaded machine a window manager may own the screen for seconds before it manages a
+    // window.
+    const auto Until = std::chrono::steady_clock::now() + 30s;
     bool Managed = false;
-    for (int Attempt = 0; Attempt < 40 && !Managed; ++Attempt) {
+    while (!Managed && std::chrono::steady_clock::now() < Until) {
         XMapWindow(Connection, Probe);
         XSync(Connection, False);
         Managed = WaitFor(Reparented, 250ms);
