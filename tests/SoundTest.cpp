@@ -215,7 +215,7 @@ TEST_F(Sound, APressCutsOffTheSoundPlaying) {
 }
 
 // Presses faster than an Ogg Vorbis sound decodes: each decode gives way to the newer press, and
-// the worker is free for the last one.
+// the worker is free for the next one, which plays whole after what still sounds of them.
 TEST_F(Sound, APressCutsADecodeShort) {
     const fs::path Ogg = "/usr/share/sounds/freedesktop/stereo/complete.oga";
     if (!fs::exists(Ogg)) {
@@ -227,7 +227,10 @@ TEST_F(Sound, APressCutsADecodeShort) {
         std::this_thread::sleep_for(Delay);
         sndPlaySoundA((Dir / "left.wav").c_str(), SND_ASYNC);
     }
-    EXPECT_EQ(PlayedBy((Dir / "right.wav").c_str()), std::vector{RightTone});
+    const std::vector<TTone> Heard = TonesIn(Recorded((Dir / "right.wav").c_str(), Listen), Tones);
+    ASSERT_FALSE(Heard.empty());
+    EXPECT_EQ(Heard.back().Frequency, RightTone);
+    EXPECT_NEAR(Heard.back().Seconds, ToneSeconds, 0.05);
 }
 
 // A file at another rate than the output's plays at its own pitch and length: a 1320 Hz tone of
