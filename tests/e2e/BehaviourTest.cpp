@@ -175,15 +175,17 @@ protected:
         }
         return BoxArea();
     }
-    // The box gone from Area: on X its window too, and the main window's grey back there; in a
-    // compositor no frame left there (elsewhere a compositor's own cursor may have that grey).
+    // The box gone from Area: on X its window too, the main window's grey back there and the
+    // keyboard back on the main window (a busy window manager gives it back late, and a key
+    // pressed before goes nowhere); in a compositor no frame left there (elsewhere a
+    // compositor's own cursor may have that grey).
     bool BoxGone(const TRect& Area) {
         return WaitFor([&] {
             if (Server.OnWayland()) {
                 return !Server.FindColor(clButtonBorder, Area).has_value();
             }
             const std::vector<TColor> Shown = ScreenIn(Server, Area);
-            return !BoxWindow() &&
+            return !BoxWindow() && Pimzel->HasKeyboard() &&
                    std::ranges::all_of(Shown, [](TColor Pixel) { return Pixel == clBtnFace; });
         });
     }
@@ -230,7 +232,7 @@ TEST_P(HeldKey, AnEscapeHeldDownShowsOneBox) {
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(BoxUp()) << "the repeats closed the box";
     Server.Key("Return");
-    ASSERT_TRUE(WaitFor([&] { return !BoxUp(); }));
+    ASSERT_TRUE(WaitFor([&] { return !BoxUp() && Pimzel->HasKeyboard(); }));
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(BoxUp()) << "the repeats opened the box again";
     Server.KeyState("Escape", false);

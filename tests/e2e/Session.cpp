@@ -119,14 +119,18 @@ std::string TPimzel::WaitUntilShown() {
     return "";
 }
 
+bool TPimzel::HasKeyboard() {
+    if (FSession.OnWayland()) {
+        return true;
+    }
+    Window Focus = 0;
+    int Revert = 0;
+    XGetInputFocus(FSession.Connection(), &Focus, &Revert);
+    return Focus == PointerRoot || Focus == Handle();
+}
+
 std::string TPimzel::WaitUntilShownOnX() {
     Display* Connection = FSession.Connection();
-    const auto Focused = [&] {
-        Window Focus = 0;
-        int Revert = 0;
-        XGetInputFocus(Connection, &Focus, &Revert);
-        return Focus == PointerRoot || Focus == Handle();
-    };
     const auto Painted = [&] {
         // Sample away from the pointer, whose circle appears as the window does.
         int X = 0;
@@ -145,7 +149,7 @@ std::string TPimzel::WaitUntilShownOnX() {
         return std::string("no window titled Pimzel appeared; the program is ") +
                (FProcess.Running() ? "running" : "gone") + ", its stderr: " + Log();
     }
-    if (!WaitFor(Focused)) {
+    if (!WaitFor([this] { return HasKeyboard(); })) {
         return "the window did not get the keyboard focus";
     }
     if (!WaitFor(Painted)) {

@@ -73,6 +73,9 @@ public:
     std::string Log() const;
     // Its top-level window on the session's X server (none in a compositor).
     std::optional<Window> Handle() { return FSession.FindWindow("Pimzel"); }
+    // Whether the keyboard's input goes to the window now; in a compositor, which tells no
+    // client where it goes, always.
+    bool HasKeyboard();
 
 private:
     static std::string LogFile();
