@@ -86,8 +86,9 @@ protected:
                          Private);
         ASSERT_TRUE(WaitFor([] { return TRecording::RecordedBytes() > 0; }, Deadline))
             << "the recorder did not start";
-        // The program has its sound service running, its module loaded and its output open,
-        // before the first press; the tests' presses are heard on one as ready.
+        // The program starts its sound service, which loads the module and opens the output,
+        // before the first press; the suite does so too, so that its first press finds a
+        // service as ready as the program's.
         const TRecording Warming;
         sndPlaySoundA(ThemeBell().c_str(), SND_ASYNC);
         Warming.AwaitTone(ThemeBellTone);
