@@ -21,7 +21,10 @@ start_background() {
 start_xserver() {
     local displayfd number
     exec {displayfd}<> <(:)
-    start_background Xvfb -displayfd "$displayfd" -screen 0 "$1x$2x24" -nolisten tcp 2>/dev/null
+    # Without -noreset the server resets whenever its last client leaves, and drops a client
+    # still connecting then: a window check that ends as the program connects would fail it.
+    start_background Xvfb -displayfd "$displayfd" -screen 0 "$1x$2x24" -nolisten tcp -noreset \
+        2>/dev/null
     read -r -t 10 -u "$displayfd" number || { echo "Xvfb did not start" >&2; return 1; }
     export DISPLAY=:$number
     # What is started on it goes there, not to the desktop's Wayland compositor.
