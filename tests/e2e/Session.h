@@ -73,8 +73,8 @@ public:
     std::string Log() const;
     // Its top-level window on the session's X server (none in a compositor).
     std::optional<Window> Handle() { return FSession.FindWindow("Pimzel"); }
-    // Whether the keyboard's input goes to the window now; in a compositor, which tells no
-    // client where it goes, always.
+    // Whether the keyboard's input goes to the window now. In a compositor, which tells no other
+    // client where it goes, this is always true.
     bool HasKeyboard();
 
 private:
