@@ -39,6 +39,14 @@ file(CREATE_LINK ../${PIMZEL_INSTALL_DIR}/pimzel "${PROJECT_BINARY_DIR}/install/
 install(FILES "${PROJECT_BINARY_DIR}/install/pimzel" DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES resources/pimzel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The login sessions that are Pimzel alone, which a login screen offers as "Pimzel": the only
+# application of the kiosk compositor cage (offered only where cage is installed), and the only
+# client of the X server, with no window manager: Pimzel covers the screen and takes Alt+F4
+# itself, and the session ends when it does.
+install(FILES resources/wayland-session.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/wayland-sessions RENAME pimzel.desktop)
+install(FILES resources/xsession.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xsessions RENAME pimzel.desktop)
 set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 foreach(size 16 32 48 64 128 256)
     install(FILES resources/icons/pimzel-${size}.png
@@ -76,6 +84,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # The theme's bell plays for a name that cannot be played; without the theme a built-in tone does.
 string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", sound-theme-freedesktop")
+# The Wayland login session runs in cage. Suggested, not recommended: the X session needs
+# nothing more, and on a machine without a Wayland desktop cage would bring some 40 packages
+# (wlroots, Mesa, libinput) to every installation of a toy most run from their desktop.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS cage)
 # Depends names the packages of the libraries the program and its modules link, as
 # dpkg-shlibdeps finds them when cpack runs (cmake/DebianDepends.cmake). CPack's own search would
 # also take the modules for shared libraries of the system's and have the package call ldconfig

@@ -14,6 +14,8 @@ readonly INSTALLED_FILES=(
     lib/pimzel/pimzel-wayland.so
     lib/pimzel/pimzel-text.so
     share/applications/pimzel.desktop
+    share/wayland-sessions/pimzel.desktop
+    share/xsessions/pimzel.desktop
     share/icons/hicolor/16x16/apps/pimzel.png
     share/icons/hicolor/32x32/apps/pimzel.png
     share/icons/hicolor/48x48/apps/pimzel.png

@@ -37,6 +37,17 @@ grep -q '<launchable type="desktop-id">pimzel.desktop</launchable>' \
     fail "the AppStream metadata does not launch pimzel.desktop"
 desktop-file-validate "$ROOT/usr/share/applications/pimzel.desktop" >&2 ||
     fail "the desktop entry is not valid"
+# The login sessions: "Pimzel" alone, under cage where cage is installed, else on the X server
+# with nothing else; a display manager runs the Exec line as the session, which ends with it.
+for session in wayland-sessions/pimzel.desktop:'Exec=cage -- pimzel':TryExec=cage \
+    xsessions/pimzel.desktop:Exec=pimzel:TryExec=pimzel; do
+    IFS=: read -r file exec tryexec <<<"$session"
+    entry=$ROOT/usr/share/$file
+    desktop-file-validate "$entry" >&2 || fail "the session $file is not valid"
+    for line in Type=Application Name=Pimzel "$exec" "$tryexec"; do
+        grep -qx -- "$line" "$entry" || fail "the session $file lacks $line"
+    done
+done
 
 # As "man pimzel" finds it once the package is installed, rendered as lintian does, but with
 # every warning groff has (-ww).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build and checks what dpkg would see: its name, its files
-# under /usr, Depends naming the package of every library the program loads, and Recommends the
-# fonts the message box draws with. It is not installed here.
+# under /usr, Depends naming the package of every library the program loads, Recommends the fonts
+# the message box draws with and Suggests the Wayland login session's compositor. It is not
+# installed here.
 #   DebianPackage.sh <build dir> <package version>
 set -euo pipefail
 source "$(dirname "$0")/Checks.sh"
@@ -25,6 +26,9 @@ depends_on() { grep -qx "$1" <<<"$DEPENDED"; }
 recommends=$(dpkg-deb -f "$DEB" Recommends)
 grep -qw fonts-dejavu-core <<<"$recommends" ||
     fail "Recommends lacks fonts-dejavu-core: $recommends"
+# The Wayland login session's compositor, suggested only: the X session needs nothing more.
+[ "$(dpkg-deb -f "$DEB" Suggests)" = cage ] || fail "Suggests is not cage: $(dpkg-deb -f "$DEB" Suggests)"
+! grep -qw cage <<<"$depends, $recommends" || fail "cage is more than suggested"
 depends_on libasound2 || fail "Depends lacks libasound2"
 # The sound card is played through alsa-lib itself: SDL and what it brings stay out.
 ! depends_on libsdl2-2.0-0 || fail "Depends names libsdl2-2.0-0"
