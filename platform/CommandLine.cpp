@@ -26,10 +26,15 @@ TCommandLineAnswer AnswerCommandLine(std::span<const char* const> Arguments) {
     if (Option == "--version") {
         Text = "pimzel " PIMZEL_VERSION "\n";
     } else if (Option == "--help") {
+        // The places in the order the settings are looked for (platform/SettingsPlace.h).
         Text.append(Usage).append(
             "\nPaints circles where the mouse moves and plays a sound for each mouse button;\n"
-            "Alt+F4 ends it. The sounds are named in pimzel.ini beside the program: see "
-            "pimzel(6).\n");
+            "Alt+F4 ends it. The sounds are named in the first pimzel.ini of these that\n"
+            "can be read:\n"
+            "  the folder the program file lies in (/usr/lib/pimzel/ for the package)\n"
+            "  ~/.config/pimzel/ ($XDG_CONFIG_HOME/pimzel/ where that is set)\n"
+            "  /etc/xdg/pimzel/ (pimzel/ in each of $XDG_CONFIG_DIRS where that is set)\n"
+            "See pimzel(6).\n");
     } else {
         return UsageError("unknown argument", Option);
     }
