@@ -1,11 +1,11 @@
 # The documents an installation carries beside the program, made when the build is configured
-# and again whenever their sources change: the manual page from the README, the changelogs from
-# CHANGELOG.md, the copyright file from LICENSE, the AppStream metadata from its template.
+# and again whenever their sources change: the manual page from its template, the changelogs
+# from CHANGELOG.md, the copyright file from LICENSE, the AppStream metadata from its template.
 # Compressed files are as Debian wants them: the most compression, no name or time inside.
 set(documents "${PROJECT_BINARY_DIR}/documents")
 file(MAKE_DIRECTORY "${documents}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    README.md CHANGELOG.md LICENSE cmake/ReadmeToMan.awk resources/pimzel.6.in)
+    CHANGELOG.md LICENSE resources/pimzel.6.in)
 
 function(pimzel_gzip path)
     execute_process(COMMAND gzip -9nf "${path}" COMMAND_ERROR_IS_FATAL ANY)
@@ -21,12 +21,7 @@ if(NOT newest MATCHES "^## ([^ ]+) - ([0-9]+-[0-9]+-[0-9]+)$"
 endif()
 set(PIMZEL_RELEASE_DATE ${CMAKE_MATCH_2})
 
-execute_process(
-    COMMAND awk -v version=${PROJECT_VERSION} -v date=${PIMZEL_RELEASE_DATE}
-            -v homepage=${PROJECT_HOMEPAGE_URL} -f cmake/ReadmeToMan.awk
-            README.md resources/pimzel.6.in
-    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    OUTPUT_FILE "${documents}/pimzel.6" COMMAND_ERROR_IS_FATAL ANY)
+configure_file(resources/pimzel.6.in "${documents}/pimzel.6" @ONLY)
 pimzel_gzip("${documents}/pimzel.6")
 
 configure_file(CHANGELOG.md "${documents}/changelog" COPYONLY)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and has Debian's own checkers judge it: lintian (any error or warning
 # fails; overrides need a reason beside them, in resources/pimzel.lintian-overrides), the
-# AppStream and desktop entry validators, and man, which must find and render the manual page
-# without a warning.
+# AppStream and desktop entry validators, the login sessions' files, and man, which must find and
+# render the manual page without a warning, in the sections a manual page has and with what a
+# user looks it up for.
 #   DebianChecks.sh <build dir> <package version> hardened|sanitized
 set -euo pipefail
 source "$(dirname "$0")/Checks.sh"
@@ -57,19 +58,32 @@ LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z 
     >/dev/null 2>"$scratch/man-warnings"
 [ ! -s "$scratch/man-warnings" ] ||
     fail "the manual page renders with warnings: $(cat "$scratch/man-warnings")"
+lexgrog "$page" >&2 || fail "lexgrog cannot read the manual page's NAME"
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
-for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'CHOOSING THE SOUNDS' ENVIRONMENT \
-    'EXIT STATUS' FILES; do
-    grep -qx "$heading" <<<"$text" || fail "the manual page has no $heading section"
+# The sections a manual page has, in the order man-pages(7) gives them, the page's own two among
+# them.
+sections=$(grep -E '^[A-Z][A-Z ]+$' <<<"$text" | tr '\n' ,)
+[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,SOUNDS,LOGIN SESSION,EXIT STATUS,ENVIRONMENT,FILES,SEE ALSO," ] ||
+    fail "the manual page's sections are: $sections"
+# Each "see SECTION" leads to a section the page has.
+while read -r seen; do
+    grep -qx "$seen" <<<"$text" || fail "the manual page says \"see $seen\", a section it lacks"
+done < <(tr -s ' \n' '  ' <<<"$text" | grep -oE 'see [A-Z][A-Z ]*[A-Z]' | sed 's/^see //')
+# The page is for users: nothing of building, testing, benchmarks or how compositors are tried,
+# no HTML or images, and no table header read as an entry ("where  whose pimzel.ini it is").
+for developers_text in '<' '.png' './build.sh' 'cmake ' 'ctest' 'tests/' 'bench' 'Xvfb' \
+    'XTest' 'XWayland' 'weston' 'kwin' 'mutter' 'whose pimzel.ini it is' 'what Pimzel does'; do
+    ! grep -qiF -- "$developers_text" <<<"$text" ||
+        fail "the manual page says \"$developers_text\":" \
+            "$(grep -iF -- "$developers_text" <<<"$text")"
 done
-# The README's HTML, images and instructions for developers have no place in it.
-for text_of_the_readme in '<' '.png' './build.sh' 'cmake ' 'ctest' 'tests/'; do
-    ! grep -qF -- "$text_of_the_readme" <<<"$text" ||
-        fail "the manual page says \"$text_of_the_readme\":" \
-            "$(grep -F -- "$text_of_the_readme" <<<"$text")"
-done
-# Each table keeps the header that says what its columns are.
-for header in 'name (any folder, any case' 'given' 'variable' 'status'; do
-    grep -qF "$header" <<<"$text" || fail "the manual page lacks the table header \"$header\""
+# What a user looks it up for: the places pimzel.ini is read from, in the order they are tried,
+# and how a parent sets up the login session.
+places=$(grep -noE '^ +[1-3]\. +[^ ]+' <<<"$text" | sed -n '1,3p' | awk '{ print $NF }' | tr '\n' ' ')
+[ "$places" = "pimzel.ini ~/.config/pimzel/pimzel.ini /etc/xdg/pimzel/pimzel.ini " ] ||
+    fail "the manual page's places for pimzel.ini are: $places"
+for said in 'pimzel.ini in the folder the program file lies in (/usr/lib/pimzel/' 'adduser' 'the session Pimzel' 'Alt+F4 with no box open ends Pimzel and with it the session' \
+    'cage(1)' '/usr/share/xsessions/pimzel.desktop' '/usr/share/wayland-sessions/pimzel.desktop'; do
+    grep -qF -- "$said" <<<"$(tr -s ' \n' '  ' <<<"$text")" || fail "the manual page does not say \"$said\""
 done
 echo "lintian, appstreamcli, desktop-file-validate and man accept the package"
