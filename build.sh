@@ -42,10 +42,14 @@ compile() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# Runs the tests of a build; their results go to the terminal.
+# Runs the tests of a build; their results go to the terminal, with why each skipped test was
+# skipped, which ctest does not say.
 run_tests() {
     echo "running the tests in $1/…"
-    ctest --test-dir "$1" --output-on-failure --timeout 300 -j "$(nproc)"
+    local status=0
+    ctest --test-dir "$1" --output-on-failure --timeout 300 -j "$(nproc)" || status=$?
+    tests/SkipReasons.sh "$1" || status=1
+    return "$status"
 }
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer, the programs the
