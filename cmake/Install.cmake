@@ -71,7 +71,9 @@ each mouse button plays a sound of its own, which each user can choose in
 ~/.config/pimzel/pimzel.ini. Escape and F1 say how to leave; Alt+F4 ends it.
 .
 It is meant for small children getting to know the mouse: there is nothing to
-get wrong, no menu to open by accident and no button that closes it.")
+get wrong, no menu to open by accident and no button that closes it. For a
+child's own account, the login session Pimzel runs it alone, with no desktop
+behind it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
