@@ -60,15 +60,17 @@ LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings=w -E UTF-8 -l -Tutf8 -Z 
     fail "the manual page renders with warnings: $(cat "$scratch/man-warnings")"
 lexgrog "$page" >&2 || fail "lexgrog cannot read the manual page's NAME"
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+# The text as one line, each run of blanks one space, for sentences that lines break.
+flat=$(tr -s ' \n' '  ' <<<"$text")
 # The sections a manual page has, in the order man-pages(7) gives them, the page's own two among
 # them.
 sections=$(grep -E '^[A-Z][A-Z ]+$' <<<"$text" | tr '\n' ,)
-[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,SOUNDS,LOGIN SESSION,EXIT STATUS,ENVIRONMENT,FILES,SEE ALSO," ] ||
-    fail "the manual page's sections are: $sections"
+expected=NAME,SYNOPSIS,DESCRIPTION,OPTIONS,SOUNDS,"LOGIN SESSION","EXIT STATUS",ENVIRONMENT,FILES
+[ "$sections" = "$expected,SEE ALSO," ] || fail "the manual page's sections are: $sections"
 # Each "see SECTION" leads to a section the page has.
 while read -r seen; do
     grep -qx "$seen" <<<"$text" || fail "the manual page says \"see $seen\", a section it lacks"
-done < <(tr -s ' \n' '  ' <<<"$text" | grep -oE 'see [A-Z][A-Z ]*[A-Z]' | sed 's/^see //')
+done < <(grep -oE 'see [A-Z][A-Z ]*[A-Z]' <<<"$flat" | sed 's/^see //')
 # The page is for users: nothing of building, testing, benchmarks or how compositors are tried,
 # no HTML or images, and no table header read as an entry ("where  whose pimzel.ini it is").
 for developers_text in '<' '.png' './build.sh' 'cmake ' 'ctest' 'tests/' 'bench' 'Xvfb' \
@@ -77,13 +79,14 @@ for developers_text in '<' '.png' './build.sh' 'cmake ' 'ctest' 'tests/' 'bench'
         fail "the manual page says \"$developers_text\":" \
             "$(grep -iF -- "$developers_text" <<<"$text")"
 done
-# What a user looks it up for: the places pimzel.ini is read from, in the order they are tried,
-# and how a parent sets up the login session.
-places=$(grep -noE '^ +[1-3]\. +[^ ]+' <<<"$text" | sed -n '1,3p' | awk '{ print $NF }' | tr '\n' ' ')
+# What a user looks it up for: the places pimzel.ini is read from, in the order they are tried
+# (the first numbered list), and how a parent sets up the login session.
+places=$(grep -oE '^ +[1-3]\. +[^ ]+' <<<"$text" | head -n3 | awk '{ print $2 }' | tr '\n' ' ')
 [ "$places" = "pimzel.ini ~/.config/pimzel/pimzel.ini /etc/xdg/pimzel/pimzel.ini " ] ||
     fail "the manual page's places for pimzel.ini are: $places"
-for said in 'pimzel.ini in the folder the program file lies in (/usr/lib/pimzel/' 'adduser' 'the session Pimzel' 'Alt+F4 with no box open ends Pimzel and with it the session' \
+for said in 'pimzel.ini in the folder the program file lies in (/usr/lib/pimzel/' 'adduser' \
+    'the session Pimzel' 'Alt+F4 with no box open ends Pimzel and with it the session' \
     'cage(1)' '/usr/share/xsessions/pimzel.desktop' '/usr/share/wayland-sessions/pimzel.desktop'; do
-    grep -qF -- "$said" <<<"$(tr -s ' \n' '  ' <<<"$text")" || fail "the manual page does not say \"$said\""
+    grep -qF -- "$said" <<<"$flat" || fail "the manual page does not say \"$said\""
 done
 echo "lintian, appstreamcli, desktop-file-validate and man accept the package"
