@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "Session.h"
@@ -38,13 +37,6 @@ std::string Script(const TTempDir& Folder, const std::string& Command) {
 
 std::string Quoted(const std::string& Path) {
     return "'" + Path + "'";
-}
-
-std::string MappedFiles(pid_t Pid) {
-    std::ifstream Maps("/proc/" + std::to_string(Pid) + "/maps");
-    std::stringstream Text;
-    Text << Maps.rdbuf();
-    return Text.str();
 }
 
 // Whether Pid had (almost) no time on a processor over the next second.

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include <fstream>
+#include <iterator>
 
 std::string PimzelExecutable() {
     return PIMZEL_EXECUTABLE;
@@ -15,6 +16,11 @@ std::string CopyPimzelTo(const std::filesystem::path& Folder,
         std::filesystem::copy_file(Program.parent_path() / Module, Folder / Module);
     }
     return (Folder / Program.filename()).string();
+}
+
+std::string MappedFiles(pid_t Pid) {
+    std::ifstream Maps("/proc/" + std::to_string(Pid) + "/maps");
+    return {std::istreambuf_iterator<char>(Maps), {}};
 }
 
 std::map<std::string, std::string> QuietSound() {
