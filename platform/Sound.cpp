@@ -102,8 +102,8 @@ private:
 };
 
 // Loads the sound libraries' module. The worker does so once it runs, after the first frame, so
-// that the libraries cost the start nothing.
-// Without it the presses are silent and painting goes on.
+// that the libraries cost the start nothing. Where it cannot be loaded (missing, unsafe, of another
+// build) the presses are silent and painting goes on.
 std::unique_ptr<TSoundDevice> LoadSoundDevice() {
     try {
         return OpenModule(SoundModule);
