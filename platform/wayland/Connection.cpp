@@ -86,18 +86,28 @@ TWlConnection::TWlConnection() {
     }
     FRegistry = wl_display_get_registry(Display());
     wl_registry_add_listener(FRegistry, &RegistryListener, this);
-    // This roundtrip brings the globals, which are bound as they come; the one below brings what
-    // binding them sent: the seat's capabilities and the outputs' scales.
-    Roundtrip();
-    RequireGlobals();
-    FCursor = std::make_unique<TWlCursor>(FCompositor, FShm);
-    if (FSeat != nullptr) {
-        FSeat->SetCursor(FCursor.get());
+    // A constructor that throws runs no destructor: what was bound goes here, as it would there.
+    try {
+        // This roundtrip brings the globals, which are bound as they come; the one below brings
+        // what binding them sent: the seat's capabilities and the outputs' scales.
+        Roundtrip();
+        RequireGlobals();
+        FCursor = std::make_unique<TWlCursor>(FCompositor, FShm);
+        if (FSeat != nullptr) {
+            FSeat->SetCursor(FCursor.get());
+        }
+        Roundtrip();
+    } catch (...) {
+        Release();
+        throw;
     }
-    Roundtrip();
 }
 
 TWlConnection::~TWlConnection() {
+    Release();
+}
+
+void TWlConnection::Release() {
     FSeat.reset();
     FCursor.reset();
     if (FFractionalScale != nullptr) {

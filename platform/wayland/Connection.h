@@ -55,6 +55,8 @@ private:
     static const wl_registry_listener RegistryListener;
     void Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
               std::uint32_t Version);
+    // Destroys everything bound through the display, which stays.
+    void Release();
     // Throws EPlatformError naming each global a window needs that the compositor lacks.
     void RequireGlobals() const;
     [[noreturn]] void Lost();

@@ -276,8 +276,11 @@ TEST(ExecutablePath, OneTooLongToTellLoadsNothingFromTheWorkingFolder) {
                                        " && exec /proc/self/fd/" + std::to_string(Deep.Fd()) +
                                        "/pimzel"));
     EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 1);
-    EXPECT_EQ(Pimzel.Log(), "pimzel: cannot load the X11 backend: the program's folder cannot be "
-                            "told, so pimzel-x11.so beside it cannot be found\n");
+    // A sanitized build's runtime complains of the path too, before the program's line.
+    EXPECT_NE(Pimzel.Log().find("pimzel: cannot load the X11 backend: the program's folder cannot "
+                                "be told, so pimzel-x11.so beside it cannot be found\n"),
+              std::string::npos)
+        << Pimzel.Log();
     std::array<char, 4096> Events;
     EXPECT_EQ(read(Watch, Events.data(), Events.size()), -1)
         << "a module or the settings were opened from the working folder";
