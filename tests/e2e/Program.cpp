@@ -10,10 +10,11 @@ std::string PimzelExecutable() {
 std::string CopyPimzelTo(const std::filesystem::path& Folder,
                          const std::filesystem::path& Program) {
     std::filesystem::copy_file(Program, Folder / Program.filename());
-    // Its modules go with it: the program finds them beside itself.
-    for (const char* Module :
-         {"pimzel-sound.so", "pimzel-text.so", "pimzel-wayland.so", "pimzel-x11.so"}) {
-        std::filesystem::copy_file(Program.parent_path() / Module, Folder / Module);
+    // Its modules go with it, every one the build made beside it: the program finds them there.
+    for (const auto& Each : std::filesystem::directory_iterator(Program.parent_path())) {
+        if (Each.path().extension() == ".so" && Each.is_regular_file()) {
+            std::filesystem::copy_file(Each.path(), Folder / Each.path().filename());
+        }
     }
     return (Folder / Program.filename()).string();
 }
