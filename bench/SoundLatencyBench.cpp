@@ -311,11 +311,13 @@ int main() {
             .write(reinterpret_cast<const char*>(Wave.data()),
                    static_cast<std::streamsize>(Wave.size()));
     }
-    // The program and its sound module in a folder of their own, with settings naming the tone.
+    // The program, its X11 backend and its sound module in a folder of their own, with settings
+    // naming the tone.
     const fs::path Program = Dir.Path() / "pimzel";
     fs::copy_file(PimzelExecutable(), Program);
-    fs::copy_file(fs::path(PimzelExecutable()).replace_filename("pimzel-sound.so"),
-                  Dir.Path() / "pimzel-sound.so");
+    for (const char* Module : {"pimzel-x11.so", "pimzel-sound.so"}) {
+        fs::copy_file(fs::path(PimzelExecutable()).replace_filename(Module), Dir.Path() / Module);
+    }
     std::ofstream(Dir.Path() / "pimzel.ini") << "[Sound]\nleft=" << Tone.string() << "\n";
 
     const TClient Floor{[&](TXServer& X, const TEnvironment& Environment) {

@@ -1,6 +1,8 @@
 #include "platform/Application.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/FileNames.h"
@@ -85,15 +87,26 @@ void TApplication::AddForm(std::unique_ptr<TCustomForm> Form) {
     }
 }
 
+// A failure of the window system that reaches here (a compositor that shows no window, a
+// connection that breaks) ends the program with its one line: nothing above Run can do more.
 void TApplication::Run() {
     if (FMainForm == nullptr) {
         return;
     }
-    FMainForm->Show();
-    while (!FTerminated) {
-        if (HandleEventBatch() < BatchSize && !FTerminated) {
-            FWindowSystem->Wait();
+    try {
+        FMainForm->Show();
+        while (!FTerminated) {
+            // What a message box held back is handled before any wait: the window system knows
+            // nothing of it and may send nothing more (a quit signal that came while the box was
+            // up, on a compositor whose box leaves no event behind).
+            if (HandleEventBatch() < BatchSize && !FTerminated && FHeld.empty()) {
+                FWindowSystem->Wait();
+            }
         }
+    } catch (const std::bad_alloc&) {
+        FatalError("out of memory");
+    } catch (const std::exception& Error) {
+        FatalError(Error.what());
     }
 }
 

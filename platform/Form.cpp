@@ -187,7 +187,7 @@ TWindowSettings TCustomForm::WindowSettings() const {
             Color,
             {Left, Top, Left + ClientWidth, Top + ClientHeight},
             PixelsPerInch,
-            "MAINICON"};
+            FindResource("MAINICON").value_or(TResourceData())};
 }
 
 void TCustomForm::AfterConstruction() {

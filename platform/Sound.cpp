@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/BuiltInSounds.h"
-#include "platform/Modules.h"
+#include "platform/ModuleTable.h"
 #include "platform/SoundNames.h"
 #include "platform/SoundDevice.h"
 
@@ -24,8 +24,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// The module lies beside the executable, where the build and the installation both put it.
-constexpr const char* ModuleName = "pimzel-sound.so";
 // A larger file is no button sound; decoding it would cost seconds and hundreds of megabytes.
 constexpr off_t MaxFileBytes = off_t{64} << 20;
 constexpr std::size_t MaxCachedSounds = 8;
@@ -104,11 +102,14 @@ private:
 };
 
 // Loads the sound libraries' module. The worker does so once it runs, after the first frame, so
-// that the libraries cost the start nothing.
+// that the libraries cost the start nothing. Where it cannot be loaded (missing, unsafe, of another
+// build) the presses are silent and painting goes on.
 std::unique_ptr<TSoundDevice> LoadSoundDevice() {
-    const auto Create =
-        FindModuleEntry<decltype(PimzelCreateSoundDeviceV1)>(ModuleName, CreateSoundDeviceSymbol);
-    return std::unique_ptr<TSoundDevice>(Create != nullptr ? Create() : nullptr);
+    try {
+        return OpenModule(SoundModule);
+    } catch (const EPlatformError&) {
+        return nullptr;
+    }
 }
 
 std::mutex PreparedLock;

@@ -25,7 +25,3 @@ public:
     // The sound is over: from now on the output costs nothing until the next Play.
     virtual void Rest() = 0;
 };
-
-// The module's one entry point, looked up by this name; the number is its interface's version.
-extern "C" TSoundDevice* PimzelCreateSoundDeviceV1();
-inline constexpr const char* CreateSoundDeviceSymbol = "PimzelCreateSoundDeviceV1";

@@ -25,9 +25,3 @@ public:
 // The font at Points for Dpi; throws EPlatformError where the module is missing or there is no
 // font to open.
 std::unique_ptr<TTextRenderer> OpenTextRenderer(double Points, double Dpi);
-
-// The module and its one entry point, by this name (the number is the interface's version). It
-// returns null where no font opens, with the reason in Reason (C linkage returns no C++ type).
-inline constexpr const char* TextModuleName = "pimzel-text.so";
-inline constexpr const char* OpenTextRendererSymbol = "PimzelOpenTextRendererV1";
-extern "C" TTextRenderer* PimzelOpenTextRendererV1(double Points, double Dpi, std::string& Reason);

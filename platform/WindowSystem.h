@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/Resources.h"
 #include "platform/WindowEvent.h"
 
 // The seam between the layer and a window system. Each backend implements it in a folder of its
@@ -32,8 +33,9 @@ struct TWindowSettings {
     // the resolution it was designed at (PixelsPerInch).
     TRect Restored;
     int PixelsPerInch = 96;
-    // The embedded bitmap the window shows as its icon; none if empty.
-    std::string IconResource;
+    // The bitmap file the window shows as its icon, built into the program; none if empty. The
+    // layer looks it up: a backend's module has a resource registry of its own, which is empty.
+    TResourceData Icon;
     TWindowKind Kind = wkForm;
     // A dialog's owner, over which it is centred; its size is Restored's, in device pixels.
     TNativeWindow* Owner = nullptr;

@@ -133,6 +133,26 @@ TEST_F(ProgramLoop, InputGivenWhileTheHintIsUpIsNotActedOn) {
     EXPECT_EQ(System->Window().PixelAt(100, 100), clBtnFace) << "the repaint after the box";
 }
 
+// A quit (a signal) while the box is up closes it and is held back for the loop, which must act on
+// it before it waits: a window system may send nothing more once the box is gone.
+TEST_F(ProgramLoop, AQuitWhileTheHintIsUpEndsTheLoopWithoutAWait) {
+    System->Type(VK_ESCAPE);
+    System->WhileBoxIsUp = [this] { System->Quit(); };
+    App.Run();
+    EXPECT_EQ(System->Boxes, std::vector<TShownBox>{ExitHint()});
+    EXPECT_TRUE(App.Terminated());
+    EXPECT_EQ(System->DryWaits, 0) << "the loop waited for input with the quit held back";
+}
+
+// What the window system cannot recover from, such as a compositor that never shows the window,
+// ends the program with one line, not an abort.
+TEST_F(ProgramLoop, AWindowSystemFailureEndsItWithOneLine) {
+    System->Then(
+        [] { throw EPlatformError("the Wayland compositor did not give the window a size"); });
+    EXPECT_EXIT(App.Run(), testing::ExitedWithCode(1),
+                "^pimzel: the Wayland compositor did not give the window a size\n$");
+}
+
 TEST_F(ProgramLoop, InputAfterTheHintClosedIsActedOn) {
     System->Type(VK_ESCAPE);
     System->WhileBoxIsUp = [this] {

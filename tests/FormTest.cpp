@@ -98,7 +98,8 @@ TEST_F(Layer, MakesTheWindowFromTheStoredDescription) {
     EXPECT_EQ(Window.Settings().Color, clBtnFace);
     EXPECT_EQ(Window.Settings().Restored, (TRect{192, 125, 192 + 862, 125 + 607}));
     EXPECT_EQ(Window.Settings().PixelsPerInch, 120);
-    EXPECT_EQ(Window.Settings().IconResource, "MAINICON");
+    EXPECT_EQ(Window.Settings().Icon.data(), FindResource("MAINICON")->data());
+    EXPECT_EQ(Window.Settings().Icon.size(), FindResource("MAINICON")->size());
     EXPECT_FALSE(Window.Shown()) << "not shown before the application runs";
     EXPECT_EQ(Form1->Caption, "Form1");
     EXPECT_EQ(Window.Settings().Title, "Pimzel") << "the main window shows the application's title";

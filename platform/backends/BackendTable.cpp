@@ -4,30 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Modules.h"
+#include "platform/ModuleTable.h"
 #include "platform/PlatformError.h"
-#include "platform/wayland/Backend.h"
-#include "platform/x11/Backend.h"
 
-// The one file that knows every backend. The layer below it only chooses among their names
-// (ChooseBackends), so that it links none of them.
+// The one file that chooses a backend: each is a module, so that only the chosen one's libraries
+// are mapped. The layer below it only chooses among their names (ChooseBackends).
 
 namespace {
 
 std::string_view Variable(const char* Name) {
     const char* Value = std::getenv(Name);
     return Value != nullptr ? Value : "";
-}
-
-// The Wayland backend's libraries are loaded only where it is chosen.
-std::unique_ptr<TWindowSystem> OpenWaylandModule() {
-    const auto Open = FindModuleEntry<decltype(PimzelOpenWaylandWindowSystemV1)>(
-        WaylandModuleName, OpenWaylandWindowSystemSymbol);
-    if (Open == nullptr) {
-        throw EPlatformError(std::string("cannot load the Wayland backend: ") + WaylandModuleName +
-                             " beside the program is missing, broken or from another version");
-    }
-    return std::unique_ptr<TWindowSystem>(Open());
 }
 
 } // namespace
@@ -44,8 +31,8 @@ std::unique_ptr<TWindowSystem> OpenWindowSystem() {
     for (std::size_t Tried = 0;; ++Tried) {
         try {
             return Choice.Order[Tried] == TBackend::Wayland
-                       ? OpenWaylandModule()
-                       : OpenX11WindowSystem(std::string(Display));
+                       ? OpenModule(WaylandModule)
+                       : OpenModule(X11Module, std::string(Display).c_str());
         } catch (const EPlatformError&) {
             if (Tried + 1 == Choice.Order.size()) {
                 throw;

@@ -1,8 +1,8 @@
-#include "platform/SoundDevice.h"
-
 #include <memory>
-#include <new>
+#include <string>
 
+#include "platform/ModuleTable.h"
+#include "platform/SoundDevice.h"
 #include "platform/sound/AlsaOutput.h"
 #include "platform/sound/FileDecoder.h"
 #include "platform/sound/PulseOutput.h"
@@ -55,6 +55,6 @@ private:
 
 } // namespace
 
-TSoundDevice* PimzelCreateSoundDeviceV1() {
-    return new (std::nothrow) TServerOrCardDevice;
+TSoundDevice* PIMZEL_MODULE_ENTRY(PimzelCreateSoundDevice)(std::string& Reason) noexcept {
+    return EnterModule(Reason, [] { return std::make_unique<TServerOrCardDevice>(); });
 }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/ModuleTable.h"
 #include "platform/PlatformError.h"
 #include "platform/TextRenderer.h"
 #include "platform/Utf8.h"
@@ -139,11 +141,7 @@ void TFreeTypeText::Draw(const TPixelSurface& Surface, std::string_view Text, in
 
 } // namespace
 
-TTextRenderer* PimzelOpenTextRendererV1(double Points, double Dpi, std::string& Reason) {
-    try {
-        return new TFreeTypeText(Points, Dpi);
-    } catch (const EPlatformError& Error) {
-        Reason = Error.what();
-        return nullptr;
-    }
+TTextRenderer* PIMZEL_MODULE_ENTRY(PimzelOpenTextRenderer)(std::string& Reason, double Points,
+                                                           double Dpi) noexcept {
+    return EnterModule(Reason, [&] { return std::make_unique<TFreeTypeText>(Points, Dpi); });
 }

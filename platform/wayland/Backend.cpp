@@ -1,5 +1,7 @@
-#include "platform/wayland/Backend.h"
+#include <memory>
+#include <string>
 
+#include "platform/ModuleTable.h"
 #include "platform/PlatformError.h"
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/Dialog.h"
@@ -147,10 +149,6 @@ void TWlWindowSystem::Deliver(wl_surface* Surface, const TWindowEvent& Event) {
 
 } // namespace
 
-std::unique_ptr<TWindowSystem> OpenWaylandWindowSystem() {
-    return std::make_unique<TWlWindowSystem>();
-}
-
-TWindowSystem* PimzelOpenWaylandWindowSystemV1() {
-    return OpenWaylandWindowSystem().release();
+TWindowSystem* PIMZEL_MODULE_ENTRY(PimzelOpenWaylandWindowSystem)(std::string& Reason) noexcept {
+    return EnterModule(Reason, [] { return std::make_unique<TWlWindowSystem>(); });
 }

@@ -14,6 +14,7 @@
 #include "fractional-scale-v1-client.h"
 #include "platform/PlatformError.h"
 #include "platform/wayland/Cursor.h"
+#include "platform/wayland/Listeners.h"
 #include "platform/wayland/Seat.h"
 #include "viewporter-client.h"
 #include "xdg-shell-client.h"
@@ -62,7 +63,9 @@ const wl_registry_listener TWlConnection::RegistryListener = {
     .global =
         [](void* Data, wl_registry* Registry, std::uint32_t Name, const char* Interface,
            std::uint32_t Version) {
-            static_cast<TWlConnection*>(Data)->Bind(Registry, Name, Interface, Version);
+            Guarded([&] {
+                static_cast<TWlConnection*>(Data)->Bind(Registry, Name, Interface, Version);
+            });
         },
     .global_remove =
         [](void* Data, wl_registry*, std::uint32_t Name) {
@@ -83,21 +86,28 @@ TWlConnection::TWlConnection() {
     }
     FRegistry = wl_display_get_registry(Display());
     wl_registry_add_listener(FRegistry, &RegistryListener, this);
-    // This roundtrip brings the globals, which are bound as they come; the one below brings what
-    // binding them sent: the seat's capabilities and the outputs' scales.
-    Roundtrip();
-    if (FCompositor == nullptr || FShm == nullptr || FShell == nullptr ||
-        FSubcompositor == nullptr) {
-        throw EPlatformError("the Wayland compositor offers no desktop windows (xdg-shell)");
+    // A constructor that throws runs no destructor: what was bound goes here, as it would there.
+    try {
+        // This roundtrip brings the globals, which are bound as they come; the one below brings
+        // what binding them sent: the seat's capabilities and the outputs' scales.
+        Roundtrip();
+        RequireGlobals();
+        FCursor = std::make_unique<TWlCursor>(FCompositor, FShm);
+        if (FSeat != nullptr) {
+            FSeat->SetCursor(FCursor.get());
+        }
+        Roundtrip();
+    } catch (...) {
+        Release();
+        throw;
     }
-    FCursor = std::make_unique<TWlCursor>(FCompositor, FShm);
-    if (FSeat != nullptr) {
-        FSeat->SetCursor(FCursor.get());
-    }
-    Roundtrip();
 }
 
 TWlConnection::~TWlConnection() {
+    Release();
+}
+
+void TWlConnection::Release() {
     FSeat.reset();
     FCursor.reset();
     if (FFractionalScale != nullptr) {
@@ -111,9 +121,6 @@ TWlConnection::~TWlConnection() {
     }
     if (FShm != nullptr) {
         wl_shm_destroy(FShm);
-    }
-    if (FSubcompositor != nullptr) {
-        wl_subcompositor_destroy(FSubcompositor);
     }
     if (FCompositor != nullptr) {
         wl_compositor_destroy(FCompositor);
@@ -130,9 +137,6 @@ void TWlConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* 
             FCompositor =
                 BindGlobal<wl_compositor>(Registry, Name, wl_compositor_interface, Version, 4);
         }
-    } else if (Offered == wl_subcompositor_interface.name) {
-        FSubcompositor =
-            BindGlobal<wl_subcompositor>(Registry, Name, wl_subcompositor_interface, Version, 1);
     } else if (Offered == wl_shm_interface.name) {
         FShm = BindGlobal<wl_shm>(Registry, Name, wl_shm_interface, Version, 1);
     } else if (Offered == xdg_wm_base_interface.name) {
@@ -149,6 +153,27 @@ void TWlConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* 
             BindGlobal<wl_seat>(Registry, Name, wl_seat_interface, Version, 5));
     } else if (Offered == wl_output_interface.name) {
         FOutputs.Add(Registry, Name, Version);
+    }
+}
+
+void TWlConnection::RequireGlobals() const {
+    // What a window cannot do without, each named as the protocol names it, with what it is for.
+    const struct {
+        bool Offered;
+        const char* What;
+    } Needed[] = {
+        {FCompositor != nullptr, "surfaces (wl_compositor version 4)"},
+        {FShm != nullptr, "shared-memory buffers (wl_shm)"},
+        {FShell != nullptr, "desktop windows (xdg_wm_base)"},
+    };
+    std::string Missing;
+    for (const auto& Each : Needed) {
+        if (!Each.Offered) {
+            Missing += (Missing.empty() ? "" : ", ") + std::string(Each.What);
+        }
+    }
+    if (!Missing.empty()) {
+        throw EPlatformError("the Wayland compositor offers no " + Missing);
     }
 }
 
@@ -185,6 +210,7 @@ void TWlConnection::Flush() {
 
 int TWlConnection::DispatchPending() {
     const int Handled = wl_display_dispatch_pending(Display());
+    RethrowListenerFailure();
     if (Handled < 0) {
         Lost();
     }
@@ -192,7 +218,9 @@ int TWlConnection::DispatchPending() {
 }
 
 void TWlConnection::Roundtrip() {
-    if (wl_display_roundtrip(Display()) < 0) {
+    const int Handled = wl_display_roundtrip(Display());
+    RethrowListenerFailure();
+    if (Handled < 0) {
         Lost();
     }
 }

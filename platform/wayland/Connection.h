@@ -55,6 +55,10 @@ private:
     static const wl_registry_listener RegistryListener;
     void Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
               std::uint32_t Version);
+    // Destroys everything bound through the display, which stays.
+    void Release();
+    // Throws EPlatformError naming each global a window needs that the compositor lacks.
+    void RequireGlobals() const;
     [[noreturn]] void Lost();
 
     struct TDisconnect {
@@ -65,7 +69,6 @@ private:
     std::unique_ptr<wl_display, TDisconnect> FDisplay;
     wl_registry* FRegistry = nullptr;
     wl_compositor* FCompositor = nullptr;
-    wl_subcompositor* FSubcompositor = nullptr;
     wl_shm* FShm = nullptr;
     xdg_wm_base* FShell = nullptr;
     wp_viewporter* FViewporter = nullptr;

@@ -7,6 +7,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/VirtualKeys.h"
+#include "platform/wayland/Listeners.h"
 
 namespace {
 
@@ -24,26 +25,32 @@ constexpr xkb_keycode_t XkbKeycode(std::uint32_t EvdevCode) {
 const wl_keyboard_listener TWlKeyboard::Listener = {
     .keymap =
         [](void* Data, wl_keyboard*, std::uint32_t Format, std::int32_t Fd, std::uint32_t Size) {
-            static_cast<TWlKeyboard*>(Data)->NewKeymap(Format, Fd, Size);
+            Guarded([&] { static_cast<TWlKeyboard*>(Data)->NewKeymap(Format, Fd, Size); });
         },
     .enter =
         [](void* Data, wl_keyboard*, std::uint32_t, wl_surface* Surface, wl_array*) {
-            auto* Self = static_cast<TWlKeyboard*>(Data);
-            Self->FFocus = Surface;
-            Self->Deliver(TWindowEventKind::Activated, 0, 0, false);
+            Guarded([&] {
+                auto* Self = static_cast<TWlKeyboard*>(Data);
+                Self->FFocus = Surface;
+                Self->Deliver(TWindowEventKind::Activated, 0, 0, false);
+            });
         },
     .leave =
         [](void* Data, wl_keyboard*, std::uint32_t, wl_surface*) {
-            auto* Self = static_cast<TWlKeyboard*>(Data);
-            Self->Deliver(TWindowEventKind::Deactivated, 0, 0, false);
-            Self->FFocus = nullptr;
-            Self->FRepeat.Stop();
+            Guarded([&] {
+                auto* Self = static_cast<TWlKeyboard*>(Data);
+                Self->Deliver(TWindowEventKind::Deactivated, 0, 0, false);
+                Self->FFocus = nullptr;
+                Self->FRepeat.Stop();
+            });
         },
     .key =
         [](void* Data, wl_keyboard*, std::uint32_t, std::uint32_t Time, std::uint32_t Code,
            std::uint32_t State) {
-            static_cast<TWlKeyboard*>(Data)->Key(Time, Code,
-                                                 State == WL_KEYBOARD_KEY_STATE_PRESSED);
+            Guarded([&] {
+                static_cast<TWlKeyboard*>(Data)->Key(Time, Code,
+                                                     State == WL_KEYBOARD_KEY_STATE_PRESSED);
+            });
         },
     .modifiers =
         [](void* Data, wl_keyboard*, std::uint32_t, std::uint32_t Depressed, std::uint32_t Latched,

@@ -7,6 +7,7 @@
 
 #include "platform/wayland/Cursor.h"
 #include "platform/wayland/Keyboard.h"
+#include "platform/wayland/Listeners.h"
 
 namespace {
 
@@ -53,40 +54,45 @@ const wl_pointer_listener TWlPointer::Listener = {
         },
     .motion =
         [](void* Data, wl_pointer*, std::uint32_t Time, wl_fixed_t X, wl_fixed_t Y) {
-            auto* Self = static_cast<TWlPointer*>(Data);
-            Self->FX = ToPixels(X);
-            Self->FY = ToPixels(Y);
-            TWindowEvent Event;
-            Event.Kind = TWindowEventKind::MouseMove;
-            Event.Time = Time;
-            Self->Queue(Event, false);
+            Guarded([&] {
+                auto* Self = static_cast<TWlPointer*>(Data);
+                Self->FX = ToPixels(X);
+                Self->FY = ToPixels(Y);
+                TWindowEvent Event;
+                Event.Kind = TWindowEventKind::MouseMove;
+                Event.Time = Time;
+                Self->Queue(Event, false);
+            });
         },
     .button =
         [](void* Data, wl_pointer*, std::uint32_t, std::uint32_t Time, std::uint32_t Code,
            std::uint32_t State) {
-            auto* Self = static_cast<TWlPointer*>(Data);
-            const std::optional<TMouseButton> Button = ButtonFromCode(Code);
-            if (!Button) {
-                return;
-            }
-            const unsigned Bit = 1u << *Button;
-            TWindowEvent Event;
-            Event.Time = Time;
-            Event.Button = *Button;
-            if (State != WL_POINTER_BUTTON_STATE_PRESSED) {
-                Self->FButtons &= ~Bit;
-                Event.Kind = TWindowEventKind::MouseUp;
-                Self->Queue(Event, false);
-                return;
-            }
-            Event.Kind = TWindowEventKind::MouseDown;
-            const bool Double = Self->FDoubleClicks.Press(*Button, Time, Self->FX, Self->FY);
-            // As on other window systems, the state is the one before the press.
-            Self->Queue(Event, Double);
-            Self->FButtons |= Bit;
+            Guarded([&] {
+                auto* Self = static_cast<TWlPointer*>(Data);
+                const std::optional<TMouseButton> Button = ButtonFromCode(Code);
+                if (!Button) {
+                    return;
+                }
+                const unsigned Bit = 1u << *Button;
+                TWindowEvent Event;
+                Event.Time = Time;
+                Event.Button = *Button;
+                if (State != WL_POINTER_BUTTON_STATE_PRESSED) {
+                    Self->FButtons &= ~Bit;
+                    Event.Kind = TWindowEventKind::MouseUp;
+                    Self->Queue(Event, false);
+                    return;
+                }
+                Event.Kind = TWindowEventKind::MouseDown;
+                const bool Double = Self->FDoubleClicks.Press(*Button, Time, Self->FX, Self->FY);
+                // As on other window systems, the state is the one before the press.
+                Self->Queue(Event, Double);
+                Self->FButtons |= Bit;
+            });
         },
     .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-    .frame = [](void* Data, wl_pointer*) { static_cast<TWlPointer*>(Data)->EndFrame(); },
+    .frame = [](void* Data,
+                wl_pointer*) { Guarded([&] { static_cast<TWlPointer*>(Data)->EndFrame(); }); },
     .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
     .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
     .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},

@@ -1,9 +1,11 @@
 #include "platform/wayland/Seat.h"
 
+#include "platform/wayland/Listeners.h"
+
 const wl_seat_listener TWlSeat::Listener = {
     .capabilities =
         [](void* Data, wl_seat*, std::uint32_t Capabilities) {
-            static_cast<TWlSeat*>(Data)->Capabilities(Capabilities);
+            Guarded([&] { static_cast<TWlSeat*>(Data)->Capabilities(Capabilities); });
         },
     .name = [](void*, wl_seat*, const char*) {},
 };

@@ -1,26 +1,35 @@
 #include "platform/wayland/Touch.h"
 
 #include "platform/wayland/Keyboard.h"
+#include "platform/wayland/Listeners.h"
 
 const wl_touch_listener TWlTouch::Listener = {
     .down =
         [](void* Data, wl_touch*, std::uint32_t, std::uint32_t Time, wl_surface* Surface,
            std::int32_t Finger, wl_fixed_t X, wl_fixed_t Y) {
-            auto* Self = static_cast<TWlTouch*>(Data);
-            Self->FMouse.Down(Surface, Time, Finger, wl_fixed_to_int(X), wl_fixed_to_int(Y),
-                              Self->Modifiers());
+            Guarded([&] {
+                auto* Self = static_cast<TWlTouch*>(Data);
+                Self->FMouse.Down(Surface, Time, Finger, wl_fixed_to_int(X), wl_fixed_to_int(Y),
+                                  Self->Modifiers());
+            });
         },
-    .up = [](void* Data, wl_touch*, std::uint32_t, std::uint32_t Time,
-             std::int32_t Finger) { static_cast<TWlTouch*>(Data)->FMouse.Up(Time, Finger); },
+    .up =
+        [](void* Data, wl_touch*, std::uint32_t, std::uint32_t Time, std::int32_t Finger) {
+            Guarded([&] { static_cast<TWlTouch*>(Data)->FMouse.Up(Time, Finger); });
+        },
     .motion =
         [](void* Data, wl_touch*, std::uint32_t Time, std::int32_t Finger, wl_fixed_t X,
            wl_fixed_t Y) {
-            auto* Self = static_cast<TWlTouch*>(Data);
-            Self->FMouse.Motion(Time, Finger, wl_fixed_to_int(X), wl_fixed_to_int(Y),
-                                Self->Modifiers());
+            Guarded([&] {
+                auto* Self = static_cast<TWlTouch*>(Data);
+                Self->FMouse.Motion(Time, Finger, wl_fixed_to_int(X), wl_fixed_to_int(Y),
+                                    Self->Modifiers());
+            });
         },
-    .frame = [](void* Data, wl_touch*) { static_cast<TWlTouch*>(Data)->FMouse.Frame(); },
-    .cancel = [](void* Data, wl_touch*) { static_cast<TWlTouch*>(Data)->FMouse.Cancel(); },
+    .frame = [](void* Data,
+                wl_touch*) { Guarded([&] { static_cast<TWlTouch*>(Data)->FMouse.Frame(); }); },
+    .cancel = [](void* Data,
+                 wl_touch*) { Guarded([&] { static_cast<TWlTouch*>(Data)->FMouse.Cancel(); }); },
     .shape = [](void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {},
     .orientation = [](void*, wl_touch*, std::int32_t, wl_fixed_t) {},
 };

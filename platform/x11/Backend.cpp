@@ -1,5 +1,7 @@
-#include "platform/x11/Backend.h"
+#include <memory>
+#include <string>
 
+#include "platform/ModuleTable.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Dialog.h"
 #include "platform/x11/EventLoop.h"
@@ -38,6 +40,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TWindowSystem> OpenX11WindowSystem(const std::string& DisplayName) {
-    return std::make_unique<TX11WindowSystem>(DisplayName);
+TWindowSystem* PIMZEL_MODULE_ENTRY(PimzelOpenX11WindowSystem)(std::string& Reason,
+                                                              const char* DisplayName) noexcept {
+    return EnterModule(Reason,
+                       [DisplayName] { return std::make_unique<TX11WindowSystem>(DisplayName); });
 }

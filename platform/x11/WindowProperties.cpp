@@ -107,10 +107,8 @@ void SetInitialState(const TX11Connection& Connection, Window Target,
 
 // _NET_WM_ICON holds the width, the height, then the pixels as ARGB, one per CARDINAL (a long to
 // Xlib).
-void SetIcon(const TX11Connection& Connection, Window Target, const std::string& Resource) {
-    const std::optional<TResourceData> File =
-        Resource.empty() ? std::nullopt : FindResource(Resource);
-    const std::optional<TImage> Icon = File ? ReadBitmap(*File) : std::nullopt;
+void SetIcon(const TX11Connection& Connection, Window Target, TResourceData File) {
+    const std::optional<TImage> Icon = File.empty() ? std::nullopt : ReadBitmap(File);
     if (!Icon) {
         return;
     }
@@ -146,7 +144,7 @@ void SetWindowProperties(const TX11Connection& Connection, Window Target,
         const std::array<long, 1> Bypass{1};
         SetCardinals(Connection, Target, Atoms._NET_WM_BYPASS_COMPOSITOR, Bypass);
     }
-    SetIcon(Connection, Target, Settings.IconResource);
+    SetIcon(Connection, Target, Settings.Icon);
 }
 
 void SetDialogProperties(const TX11Connection& Connection, Window Target,

@@ -5,7 +5,10 @@
 // one window system does is tested beside it (WindowTest, WaylandTest, …).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "ExpectedPixels.h"
@@ -296,6 +299,21 @@ const TSessionKind BoxSessions[] = {BoxSessionOf(XSessionOf()),
                                     BoxSessionOf(WaylandSessionOf(TCompositor::Kwin)),
                                     BoxSessionOf(WaylandSessionOf(TCompositor::Mutter)),
                                     BoxSessionOf(WaylandSessionOf(TCompositor::GnomeShell))};
+
+// A quit signal (the session ending, the terminal closed, Ctrl+C) ends the program with the box
+// up as it does without it: at once and with status 0, however the box is drawn. The three share
+// one handler; each session is sent one of them in turn down the table, so that each is sent
+// where X draws the box and where a compositor does.
+TEST_P(BoxInSession, AQuitSignalWithTheBoxUpEndsItAtOnce) {
+    constexpr int Signals[] = {SIGTERM, SIGHUP, SIGINT};
+    const auto Row = std::ranges::find_if(
+        BoxSessions, [](const TSessionKind& Kind) { return NameOf(Kind) == NameOf(GetParam()); });
+    const int Signal = Signals[(Row - std::begin(BoxSessions)) % std::size(Signals)];
+    SCOPED_TRACE(strsignal(Signal));
+    ASSERT_FALSE(OpenBox("Escape").IsEmpty());
+    kill(Pimzel->Process().Pid(), Signal);
+    EXPECT_EQ(Pimzel->Process().WaitForExit(1s), 0) << Pimzel->Log();
+}
 
 INSTANTIATE_TEST_SUITE_P(Sessions, BoxInSession, testing::ValuesIn(BoxSessions),
                          [](const auto& Info) { return TestNameOf(Info.param); });

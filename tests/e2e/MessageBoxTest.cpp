@@ -109,10 +109,10 @@ TEST_P(ExitHint, AnAltLetGoWhileTheBoxIsUpLeavesF4AloneHarmless) {
 // The box's module opens on the first box; a program without it says the text on stderr.
 TEST(ExitHintWithoutItsModule, GoesToStderrAndTheProgramGoesOn) {
     const TTempDir Folder;
-    const std::filesystem::path Program = Folder.Path() / "pimzel";
-    std::filesystem::copy_file(PimzelExecutable(), Program);
+    const std::string Program = CopyPimzelTo(Folder.Path());
+    std::filesystem::remove(Folder.Path() / "pimzel-text.so");
     TSession Server;
-    TPimzel Pimzel(Server, {}, Program.string());
+    TPimzel Pimzel(Server, {}, Program);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 
     Server.Key("Escape");

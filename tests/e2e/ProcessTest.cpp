@@ -11,12 +11,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "Session.h"
@@ -39,13 +37,6 @@ std::string Script(const TTempDir& Folder, const std::string& Command) {
 
 std::string Quoted(const std::string& Path) {
     return "'" + Path + "'";
-}
-
-std::string MappedFiles(pid_t Pid) {
-    std::ifstream Maps("/proc/" + std::to_string(Pid) + "/maps");
-    std::stringstream Text;
-    Text << Maps.rdbuf();
-    return Text.str();
 }
 
 // Whether Pid had (almost) no time on a processor over the next second.
@@ -118,12 +109,15 @@ TEST(Signals, HangUpEndsItUnlessItWasStartedIgnoringIt) {
 }
 
 // The message box's module is the one whose loading shows at once: with it, Escape opens the
-// box; without it, the box's text goes to stderr.
+// box; without it, the box's text goes to stderr. A folder that fails the rule fails it for the
+// X11 backend's module too, and without a backend the program does not start.
+enum class TModuleOutcome { Loaded, Refused, NotStarted };
+
 struct TModuleCase {
     const char* Name;
     // Changes the folder holding the program and its modules.
     std::function<void(const fs::path& Folder)> Prepare;
-    bool Loaded;
+    TModuleOutcome Outcome;
     bool NeedsRoot = false;
 };
 
@@ -149,10 +143,18 @@ TEST_P(Modules, AreLoadedOnlyWhereNoOtherUserCouldHavePutThem) {
     TSession Server;
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     TPimzel Pimzel(Server, {}, Program);
+    if (GetParam().Outcome == TModuleOutcome::NotStarted) {
+        EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 1);
+        EXPECT_EQ(Pimzel.Log(), "pimzel: cannot load the X11 backend: " +
+                                    (fs::path(Program).parent_path() / "pimzel-x11.so").string() +
+                                    " is missing, or it or its folder could have been changed by "
+                                    "another user\n");
+        return;
+    }
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
 
     Server.Key("Escape");
-    if (GetParam().Loaded) {
+    if (GetParam().Outcome == TModuleOutcome::Loaded) {
         EXPECT_TRUE(WaitFor([&] { return Server.FindWindow(BoxCaption).has_value(); }));
     } else {
         EXPECT_TRUE(WaitFor([&] { return Pimzel.Log().find(HintOnStderr) != std::string::npos; }))
@@ -164,31 +166,51 @@ TEST_P(Modules, AreLoadedOnlyWhereNoOtherUserCouldHavePutThem) {
 
 const fs::path BoxModule = "pimzel-text.so";
 
+// Moves the box's module into Folder/Inner, made with Mode, and leaves a link to it in its place.
+void LinkBoxModuleInto(const fs::path& Folder, const char* Inner, mode_t Mode) {
+    fs::create_directory(Folder / Inner);
+    ASSERT_EQ(chmod((Folder / Inner).c_str(), Mode), 0);
+    fs::rename(Folder / BoxModule, Folder / Inner / BoxModule);
+    fs::create_symlink(fs::path(Inner) / BoxModule, Folder / BoxModule);
+}
+
+using enum TModuleOutcome;
+
 INSTANTIATE_TEST_SUITE_P(
     Beside, Modules,
-    testing::Values(TModuleCase{"OfTheUserAndWritableOnlyByThem", [](const fs::path&) {}, true},
-                    TModuleCase{"InAGroupWritableFolder",
-                                [](const fs::path& F) {
-                                    fs::permissions(F, fs::perms::group_all, fs::perm_options::add);
-                                },
-                                false},
-                    TModuleCase{"InAWorldWritableFolder",
-                                [](const fs::path& F) { chmod(F.c_str(), 01777); }, false},
-                    TModuleCase{
-                        "InAFolderOfAnotherUser",
-                        [](const fs::path& F) { ASSERT_EQ(chown(F.c_str(), Nobody, Nobody), 0); },
-                        false, true},
-                    TModuleCase{"WritableByOthers",
-                                [](const fs::path& F) {
-                                    fs::permissions(F / BoxModule, fs::perms::others_write,
-                                                    fs::perm_options::add);
-                                },
-                                false},
-                    TModuleCase{"OfAnotherUser",
-                                [](const fs::path& F) {
-                                    ASSERT_EQ(chown((F / BoxModule).c_str(), Nobody, Nobody), 0);
-                                },
-                                false, true}),
+    testing::Values(
+        TModuleCase{"OfTheUserAndWritableOnlyByThem", [](const fs::path&) {}, Loaded},
+        TModuleCase{"InAGroupWritableFolder",
+                    [](const fs::path& F) {
+                        fs::permissions(F, fs::perms::group_all, fs::perm_options::add);
+                    },
+                    NotStarted},
+        TModuleCase{"InAWorldWritableFolder", [](const fs::path& F) { chmod(F.c_str(), 01777); },
+                    NotStarted},
+        TModuleCase{"InAFolderOfAnotherUser",
+                    [](const fs::path& F) { ASSERT_EQ(chown(F.c_str(), Nobody, Nobody), 0); },
+                    NotStarted, true},
+        TModuleCase{"WritableByOthers",
+                    [](const fs::path& F) {
+                        fs::permissions(F / BoxModule, fs::perms::others_write,
+                                        fs::perm_options::add);
+                    },
+                    Refused},
+        TModuleCase{
+            "OfAnotherUser",
+            [](const fs::path& F) { ASSERT_EQ(chown((F / BoxModule).c_str(), Nobody, Nobody), 0); },
+            Refused, true},
+        // What is loaded is what a link points at, so its folder is what must pass.
+        TModuleCase{"LinkedIntoAFolderOfTheUser",
+                    [](const fs::path& F) { LinkBoxModuleInto(F, "safe", 0755); }, Loaded},
+        TModuleCase{"LinkedIntoAWorldWritableFolder",
+                    [](const fs::path& F) { LinkBoxModuleInto(F, "open", 01777); }, Refused},
+        TModuleCase{"LinkedToNothing",
+                    [](const fs::path& F) {
+                        fs::remove(F / BoxModule);
+                        fs::create_symlink("gone.so", F / BoxModule);
+                    },
+                    Refused}),
     ModuleCaseName);
 
 // A folder below Parent so deep that its path is longer than the system tells (PATH_MAX), made
@@ -230,17 +252,18 @@ private:
     std::vector<int> FLevels;
 };
 
-TEST(ExecutablePath, OneTooLongToTellGivesNoModuleAndTheBuiltInSettings) {
+// Its backend is a module too: without the folder the program finds none, and says so rather than
+// look for one anywhere else.
+TEST(ExecutablePath, OneTooLongToTellLoadsNothingFromTheWorkingFolder) {
     // The working folder, holding what a search of the working folder would find.
     const TTempDir Working;
-    for (const char* Module : {"pimzel-sound.so", "pimzel-text.so"}) {
+    for (const char* Module : {"pimzel-x11.so", "pimzel-sound.so", "pimzel-text.so"}) {
         fs::copy_file(fs::path(PimzelExecutable()).replace_filename(Module),
                       Working.Path() / Module);
     }
     Working.Write("pimzel.ini", "[Sound]\nleft=planted.wav\n");
     const TTempDir Scripts;
     TSession Server;
-    Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     const TDeepFolder Deep(Scripts.Path());
     Deep.CopyIn(PimzelExecutable());
 
@@ -252,24 +275,16 @@ TEST(ExecutablePath, OneTooLongToTellGivesNoModuleAndTheBuiltInSettings) {
                    Script(Scripts, "cd " + Quoted(Working.Path().string()) +
                                        " && exec /proc/self/fd/" + std::to_string(Deep.Fd()) +
                                        "/pimzel"));
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    std::array<char, 64> Target;
-    ASSERT_EQ(readlink(("/proc/" + std::to_string(Pimzel.Process().Pid()) + "/exe").c_str(),
-                       Target.data(), Target.size()),
-              -1);
-    ASSERT_EQ(errno, ENAMETOOLONG);
-
-    Server.Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return Pimzel.Log().find(HintOnStderr) != std::string::npos; }))
+    EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 1);
+    // A sanitized build's runtime complains of the path too, before the program's line.
+    EXPECT_NE(Pimzel.Log().find("pimzel: cannot load the X11 backend: the program's folder cannot "
+                                "be told, so pimzel-x11.so beside it cannot be found\n"),
+              std::string::npos)
         << Pimzel.Log();
-    EXPECT_FALSE(Server.FindWindow(BoxCaption).has_value());
     std::array<char, 4096> Events;
     EXPECT_EQ(read(Watch, Events.data(), Events.size()), -1)
         << "a module or the settings were opened from the working folder";
     close(Watch);
-
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 0);
 }
 
 } // namespace

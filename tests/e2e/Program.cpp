@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include <fstream>
+#include <iterator>
 
 std::string PimzelExecutable() {
     return PIMZEL_EXECUTABLE;
@@ -9,11 +10,18 @@ std::string PimzelExecutable() {
 std::string CopyPimzelTo(const std::filesystem::path& Folder,
                          const std::filesystem::path& Program) {
     std::filesystem::copy_file(Program, Folder / Program.filename());
-    // Its modules go with it: the program finds them beside itself.
-    for (const char* Module : {"pimzel-sound.so", "pimzel-text.so", "pimzel-wayland.so"}) {
-        std::filesystem::copy_file(Program.parent_path() / Module, Folder / Module);
+    // Its modules go with it, every one the build made beside it: the program finds them there.
+    for (const auto& Each : std::filesystem::directory_iterator(Program.parent_path())) {
+        if (Each.path().extension() == ".so" && Each.is_regular_file()) {
+            std::filesystem::copy_file(Each.path(), Folder / Each.path().filename());
+        }
     }
     return (Folder / Program.filename()).string();
+}
+
+std::string MappedFiles(pid_t Pid) {
+    std::ifstream Maps("/proc/" + std::to_string(Pid) + "/maps");
+    return {std::istreambuf_iterator<char>(Maps), {}};
 }
 
 std::map<std::string, std::string> QuietSound() {

@@ -3,6 +3,8 @@
 // The program under test: where the build put it, copies of it elsewhere, and the sound
 // environments it is started in.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +15,9 @@ std::string PimzelExecutable();
 // Folder, and gives the copy's path: a program that finds there only what a test puts beside it.
 std::string CopyPimzelTo(const std::filesystem::path& Folder,
                          const std::filesystem::path& Program = PimzelExecutable());
+
+// What process Pid has mapped: /proc/PID/maps.
+std::string MappedFiles(pid_t Pid);
 
 // The environment that keeps the program under test off the desktop's own sound server and off
 // the sound card: no server answers, and ALSA knows no device, so presses are silent.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "Session.h"
 #include "platform/Graphics.h"
 #include "platform/MessageBoxLayout.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -65,6 +67,22 @@ TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
     ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
     const TRect Area{285, 185, 315, 215};
     EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(300, 200, 1, Area));
+}
+
+// The X11 backend is a module of its own, so none of Xlib is mapped where Wayland is chosen, an X
+// display there too. The copy has no sound module: libpulse maps Xlib itself (for the X11
+// properties it reads its server from), which is the sound's cost, not the backend's.
+TEST_F(Weston, MapsNoneOfXlib) {
+    const TTempDir Folder;
+    const std::string Program = CopyPimzelTo(Folder.Path());
+    std::filesystem::remove(Folder.Path() / "pimzel-sound.so");
+    TPimzel Pimzel(Server, {{"DISPLAY", Server.Name()}}, Program);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    const std::string Mapped = MappedFiles(Pimzel.Process().Pid());
+    EXPECT_NE(Mapped.find("pimzel-wayland.so"), std::string::npos);
+    for (const char* Library : {"pimzel-x11.so", "libX11"}) {
+        EXPECT_EQ(Mapped.find(Library), std::string::npos) << Library << " is mapped";
+    }
 }
 
 TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {

@@ -12,6 +12,7 @@ readonly INSTALLED_FILES=(
     lib/pimzel/pimzel
     lib/pimzel/pimzel-sound.so
     lib/pimzel/pimzel-wayland.so
+    lib/pimzel/pimzel-x11.so
     lib/pimzel/pimzel-text.so
     share/applications/pimzel.desktop
     share/wayland-sessions/pimzel.desktop

@@ -45,10 +45,10 @@ for key in left right middle; do
     depends_on "$owner" || grep -qx "$owner" <<<"$RECOMMENDED" ||
         fail "the example's $key sound, $sound, comes from $owner, which the package names not"
 done
-# The program and its modules name their libraries themselves; those they load in turn are their
-# packages' to depend on.
-for binary in pimzel pimzel-sound.so pimzel-wayland.so pimzel-text.so; do
-    path=$scratch/root/usr/lib/pimzel/$binary
+# The program and its modules (all there is in its folder, which the file list above pins) name
+# their libraries themselves; those they load in turn are their packages' to depend on.
+for path in "$scratch"/root/usr/lib/pimzel/*; do
+    binary=$(basename "$path")
     libraries=$(readelf -d "$path" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     [ -n "$libraries" ] || fail "the packed $binary names no libraries"
     for library in $libraries; do
