@@ -69,6 +69,17 @@ void TX11TopLevel::FillRows(Drawable Target, GC Context, std::span<const TRowSpa
                     static_cast<int>(FRectangles.size()));
 }
 
+std::optional<std::pair<int, int>> TX11TopLevel::RootOrigin() const {
+    int X = 0;
+    int Y = 0;
+    Window Child = None;
+    if (XTranslateCoordinates(FConnection.Handle(), FHandle, FConnection.Root(), 0, 0, &X, &Y,
+                              &Child) == 0) {
+        return std::nullopt;
+    }
+    return std::pair{X, Y};
+}
+
 std::pair<int, int> LogicalPosition(const TX11Windows& Windows, Window Handle, int X, int Y) {
     const TX11TopLevel* Target = Windows.Find(Handle);
     return Target != nullptr ? std::pair{Target->ToLogical(X), Target->ToLogical(Y)}
@@ -127,6 +138,27 @@ void TX11Window::AskToMapAgain() {
     } else {
         FMapDueAt.reset();
     }
+}
+
+// A window shown again after a window manager hid it shows only its colour, as the server
+// refills it itself where nothing keeps the window's pixels; a compositing manager keeps them
+// and sends no exposure, so the window is cleared here.
+void TX11Window::Mapped() {
+    FMapDueAt.reset();
+    XClearWindow(FConnection.Handle(), FHandle);
+}
+
+bool TX11Window::Placed() const {
+    if (!FCoversMonitor || !ScreenIsManaged(FConnection.Handle())) {
+        return true;
+    }
+    const std::optional<std::pair<int, int>> Origin = RootOrigin();
+    if (!Origin) {
+        return true;
+    }
+    const TRect Area{Origin->first, Origin->second, Origin->first + FWidth,
+                     Origin->second + FHeight};
+    return Area == FOutputs.At(Area.Left + Area.Width() / 2, Area.Top + Area.Height() / 2);
 }
 
 void TX11Window::Resized(int Width, int Height) {

@@ -34,6 +34,10 @@ public:
 
     // The server mapped the window (MapNotify).
     virtual void Mapped() = 0;
+    // The server unmapped it (UnmapNotify): a window manager hid it.
+    virtual void Unmapped() {}
+    // A property of the window changed (PropertyNotify), where the window asked to hear of it.
+    virtual void PropertyChanged(Atom) {}
     // The server uncovered part of the window, and this is the last Expose of the series.
     virtual void Exposed() {}
     // The server reports the window's new size (ConfigureNotify).
@@ -42,8 +46,11 @@ public:
     virtual void TakeFocus(Time At);
     // The screen's monitors changed (RandR).
     virtual void MonitorsChanged() {}
-    // Whether the layer hears of the keyboard's coming to the window and leaving it.
-    virtual bool ShowsFocus() const { return false; }
+    // Where the window's top-left corner lies on the root window now; none if it is gone.
+    std::optional<std::pair<int, int>> RootOrigin() const;
+    // Whether the window is where it stays, so that a position the server reports in it stays
+    // where it is on the screen.
+    virtual bool Placed() const { return true; }
     // While a map request is unanswered, when to ask again.
     virtual std::optional<std::chrono::steady_clock::time_point> MapDueAt() const {
         return std::nullopt;
@@ -90,12 +97,16 @@ public:
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
     bool Stamp(const TShape& Shape, int Left, int Top) override;
 
-    // Once the server answers the map request, the window stops asking.
-    void Mapped() override { FMapDueAt.reset(); }
+    // Once the server answers the map request, the window stops asking; whatever it showed
+    // before it was hidden is gone.
+    void Mapped() override;
     void Resized(int Width, int Height) override;
     // A window made to cover its monitor covers the one it is on now, at its new size, where no
     // window manager does that for it.
     void MonitorsChanged() override;
+    // A window made to cover its monitor is placed once it covers it, where a window manager
+    // puts it there.
+    bool Placed() const override;
     // A window manager that is still starting drops the requests that come before it listens,
     // so an unanswered map request is sent again.
     std::optional<std::chrono::steady_clock::time_point> MapDueAt() const override {
