@@ -86,7 +86,6 @@ TX11Dialog::TX11Dialog(const TX11Connection& Connection, TX11Windows& Windows,
                             static_cast<unsigned>(DefaultDepth(Server, DefaultScreen(Server))));
     FContext = XCreateGC(Server, FHandle, 0, nullptr);
     SetDialogProperties(Connection, FHandle, Settings, FOwner, FWidth, FHeight);
-    FWmState = XInternAtom(Server, "WM_STATE", False);
     AddToMap();
 }
 
@@ -184,21 +183,7 @@ void TX11Dialog::AskToActivate() {
 // A window manager iconifies by unmapping the window or, keeping it mapped, by setting its
 // WM_STATE to iconic; either way the dialog shows again.
 void TX11Dialog::PropertyChanged(Atom Property) {
-    if (Property != FWmState) {
-        return;
-    }
-    Atom Type = None;
-    int Format = 0;
-    unsigned long Count = 0;
-    unsigned long Remaining = 0;
-    unsigned char* Data = nullptr;
-    const bool Iconic =
-        XGetWindowProperty(FConnection.Handle(), FHandle, FWmState, 0, 1, False, FWmState, &Type,
-                           &Format, &Count, &Remaining, &Data) == Success &&
-        Data != nullptr && Format == 32 && Count == 1 &&
-        *reinterpret_cast<const long*>(Data) == IconicState;
-    XFree(Data);
-    if (Iconic) {
+    if (WmStateIn(Property) == IconicState) {
         ShowAgain();
     }
 }

@@ -51,6 +51,5 @@ private:
     bool FWindowManager = false;
     Time FOpenedAt = CurrentTime;
     Window FFocusBefore = None;
-    Atom FWmState = None;
     bool FTookFocus = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/x11/Window.h"
 
+#include <X11/Xutil.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -80,6 +82,29 @@ std::optional<std::pair<int, int>> TX11TopLevel::RootOrigin() const {
     return std::pair{X, Y};
 }
 
+std::optional<long> TX11TopLevel::WmStateIn(Atom Property) const {
+    Display* Server = FConnection.Handle();
+    if (FWmState == None) {
+        FWmState = XInternAtom(Server, "WM_STATE", False);
+    }
+    if (Property != FWmState) {
+        return std::nullopt;
+    }
+    Atom Type = None;
+    int Format = 0;
+    unsigned long Count = 0;
+    unsigned long Remaining = 0;
+    unsigned char* Data = nullptr;
+    std::optional<long> State;
+    if (XGetWindowProperty(Server, FHandle, FWmState, 0, 1, False, FWmState, &Type, &Format, &Count,
+                           &Remaining, &Data) == Success &&
+        Data != nullptr && Format == 32 && Count == 1) {
+        State = *reinterpret_cast<const long*>(Data);
+    }
+    XFree(Data);
+    return State;
+}
+
 std::pair<int, int> LogicalPosition(const TX11Windows& Windows, Window Handle, int X, int Y) {
     const TX11TopLevel* Target = Windows.Find(Handle);
     return Target != nullptr ? std::pair{Target->ToLogical(X), Target->ToLogical(Y)}
@@ -106,7 +131,8 @@ TX11Window::TX11Window(const TX11Connection& Connection, const TX11Outputs& Outp
     Attributes.background_pixel = Connection.PixelOf(Settings.Color);
     Attributes.bit_gravity = NorthWestGravity;
     Attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask |
-                            EnterWindowMask | StructureNotifyMask | FocusChangeMask;
+                            EnterWindowMask | StructureNotifyMask | FocusChangeMask |
+                            PropertyChangeMask;
     FHandle =
         XCreateWindow(Server, Connection.Root(), Area.Left, Area.Top, static_cast<unsigned>(FWidth),
                       static_cast<unsigned>(FHeight), 0, CopyFromParent, InputOutput,
@@ -146,6 +172,17 @@ void TX11Window::AskToMapAgain() {
 void TX11Window::Mapped() {
     FMapDueAt.reset();
     XClearWindow(FConnection.Handle(), FHandle);
+}
+
+void TX11Window::PropertyChanged(Atom Property) {
+    const std::optional<long> State = WmStateIn(Property);
+    if (!State) {
+        return;
+    }
+    if (*State == NormalState && FIconic) {
+        XClearWindow(FConnection.Handle(), FHandle);
+    }
+    FIconic = *State == IconicState;
 }
 
 bool TX11Window::Placed() const {

@@ -61,6 +61,9 @@ protected:
     TX11TopLevel(const TX11Connection& Connection, TX11Windows& Windows);
     // Puts the window in the map, once FHandle is made; it leaves the map as it is destroyed.
     void AddToMap() { FWindows.Add(FHandle, *this); }
+    // The state a window manager gave the window (NormalState, IconicState) where Property, the
+    // property a PropertyNotify names, is its WM_STATE; none for any other.
+    std::optional<long> WmStateIn(Atom Property) const;
     // Fills Rows of Target with Context's colour, all in one request.
     void FillRows(Drawable Target, GC Context, std::span<const TRowSpan> Rows);
 
@@ -70,6 +73,8 @@ protected:
 private:
     TX11Windows& FWindows;
     std::vector<XRectangle> FRectangles;
+    // WM_STATE's atom, asked for when a property first changes.
+    mutable Atom FWmState = None;
 };
 
 // A position the server reports in the window Handle, in that window's logical pixels; as it is
@@ -107,6 +112,9 @@ public:
     // A window made to cover its monitor is placed once it covers it, where a window manager
     // puts it there.
     bool Placed() const override;
+    // A window manager may minimise the window and keep it mapped (mutter): shown again, it is
+    // cleared as on a map.
+    void PropertyChanged(Atom Property) override;
     // A window manager that is still starting drops the requests that come before it listens,
     // so an unanswered map request is sent again.
     std::optional<std::chrono::steady_clock::time_point> MapDueAt() const override {
@@ -136,6 +144,7 @@ private:
     bool FCoversMonitor = false;
     double FScale = 1;
     bool FAsksForMap = true;
+    bool FIconic = false;
     int FMapRequests = 0;
     std::optional<std::chrono::steady_clock::time_point> FMapDueAt;
     // Each colour drawn keeps a graphics context of its own, so that switching between pen and
