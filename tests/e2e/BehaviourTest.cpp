@@ -6,11 +6,12 @@
 // of that); its message box shows, is modal, closes and leaves the window's colour where it was
 // (the same sessions and gnome-shell); a window manager that hides the box hides the program for
 // no longer than it takes to show it again, and the window it minimised is restored with nothing
-// of what it showed (openbox, xfwm4, icewm, fluxbox). What only one window system does is tested
-// beside it (WindowTest, WaylandTest, …).
+// of what it showed (under the seven window managers, but i3, which minimises nothing). What only
+// one window system does is tested beside it (WindowTest, WaylandTest, …).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <array>
@@ -501,23 +502,10 @@ void Iconify(TSession& Server, Window Handle) {
 
 // Whether the window manager offers Action (_NET_WM_ACTION_MINIMIZE, say) for Handle.
 bool Offers(TSession& Server, Window Handle, const char* Action) {
-    Display* Connection = Server.Connection();
-    Atom Type = None;
-    int Format = 0;
-    unsigned long Count = 0;
-    unsigned long Remaining = 0;
-    unsigned char* Data = nullptr;
-    bool Offered = false;
-    if (XGetWindowProperty(Connection, Handle,
-                           XInternAtom(Connection, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64, False,
-                           XA_ATOM, &Type, &Format, &Count, &Remaining, &Data) == Success &&
-        Data != nullptr && Format == 32) {
-        const auto* Atoms = reinterpret_cast<const Atom*>(Data);
-        Offered = std::find(Atoms, Atoms + Count, XInternAtom(Connection, Action, False)) !=
-                  Atoms + Count;
-    }
-    XFree(Data);
-    return Offered;
+    const std::vector<unsigned long> Actions =
+        PropertyValues(Server.Connection(), Handle, "_NET_WM_ALLOWED_ACTIONS");
+    return std::ranges::find(Actions, XInternAtom(Server.Connection(), Action, False)) !=
+           Actions.end();
 }
 
 // Has the test's own connection hear what happens to Handle from now on, for WaitUntilHidden.
@@ -526,23 +514,27 @@ void Watch(TSession& Server, Window Handle) {
     XSync(Server.Connection(), False);
 }
 
-// Waits until the window manager hid Handle (unmapped it, or changed its WM_STATE), as the test's
-// own connection hears since Watch.
+// The state the window manager gave Handle (NormalState, IconicState), if any.
+std::optional<long> WmState(TSession& Server, Window Handle) {
+    const std::vector<unsigned long> State =
+        PropertyValues(Server.Connection(), Handle, "WM_STATE");
+    return State.empty() ? std::nullopt : std::optional(static_cast<long>(State.front()));
+}
+
+// Waits until the window manager hid Handle (unmapped it, or made it iconic), as the test's own
+// connection hears since Watch.
 bool WaitUntilHidden(TSession& Server, Window Handle, std::chrono::milliseconds Timeout = 5s) {
     Display* Connection = Server.Connection();
-    const Atom State = XInternAtom(Connection, "WM_STATE", False);
     return WaitFor(
         [&] {
             XEvent Event;
+            bool Hidden = false;
             while (XCheckWindowEvent(Connection, Handle, StructureNotifyMask | PropertyChangeMask,
                                      &Event)) {
-                if (Event.type == UnmapNotify ||
-                    (Event.type == PropertyNotify && Event.xproperty.atom == State &&
-                     Event.xproperty.state == PropertyNewValue)) {
-                    return true;
-                }
+                Hidden = Hidden || Event.type == UnmapNotify ||
+                         (Event.type == PropertyNotify && WmState(Server, Handle) == IconicState);
             }
-            return false;
+            return Hidden;
         },
         Timeout);
 }
@@ -554,8 +546,8 @@ bool Viewable(TSession& Server, Window Handle) {
 }
 
 // A window manager that hides the box (its iconify button or key) hides the program with it
-// (openbox, xfwm4 and fluxbox do, on a request; icewm refuses it): the box and the main window are
-// back within a second, the box above and still modal.
+// (openbox, xfwm4, fluxbox and kwin do, on a request; icewm, mutter and i3 refuse it): the box and
+// the main window are back within a second, the box above and still modal.
 class BoxIconified : public BoxInSession {};
 
 TEST_P(BoxIconified, IsBackAtOnceOverTheWindowAndStillModal) {
@@ -567,7 +559,7 @@ TEST_P(BoxIconified, IsBackAtOnceOverTheWindowAndStillModal) {
               << (Offers(Server, Box, "_NET_WM_ACTION_MINIMIZE") ? "yes" : "no") << "\n";
     Watch(Server, Box);
     Iconify(Server, Box);
-    // Icewm refuses to, for a window it offers no iconify.
+    // Icewm, mutter and i3 refuse to.
     const bool Hid = WaitUntilHidden(Server, Box, 2s);
     const auto Hidden = std::chrono::steady_clock::now();
     std::cout << "[ FIGURE   ] the box hidden on the request: " << (Hid ? "yes" : "no") << "\n";
@@ -576,11 +568,13 @@ TEST_P(BoxIconified, IsBackAtOnceOverTheWindowAndStillModal) {
     EXPECT_TRUE(WaitFor(
         [&] { return Viewable(Server, Main) && Server.AreaOf(Main) == Screen && BoxShown(); }, 1s))
         << "the box and the window are not back within a second";
-    std::cout << "[ FIGURE   ] back after "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - Hidden)
-                     .count()
-              << " ms\n";
+    if (Hid) {
+        std::cout << "[ FIGURE   ] back after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - Hidden)
+                         .count()
+                  << " ms\n";
+    }
     // Still modal: nothing reaches the window, and the keys are the box's.
     Server.MoveTo(100, 600);
     Server.Click(1);
@@ -624,11 +618,16 @@ TEST_P(Minimised, TheRestoredWindowShowsOnlyItsColour) {
 const TSessionKind Iconifying[] = {SizedForSway(XSessionOf(TWindowManager::Openbox)),
                                    SizedForSway(XSessionOf(TWindowManager::Xfwm4)),
                                    SizedForSway(XSessionOf(TWindowManager::Icewm)),
-                                   SizedForSway(XSessionOf(TWindowManager::Fluxbox))};
+                                   SizedForSway(XSessionOf(TWindowManager::Fluxbox)),
+                                   SizedForSway(XSessionOf(TWindowManager::KwinX11)),
+                                   SizedForSway(XSessionOf(TWindowManager::Mutter)),
+                                   SizedForSway(XSessionOf(TWindowManager::I3))};
 
 INSTANTIATE_TEST_SUITE_P(Sessions, BoxIconified, testing::ValuesIn(Iconifying),
                          [](const auto& Info) { return TestNameOf(Info.param); });
-INSTANTIATE_TEST_SUITE_P(Sessions, Minimised, testing::ValuesIn(Iconifying),
+// I3 minimises nothing.
+INSTANTIATE_TEST_SUITE_P(Sessions, Minimised,
+                         testing::ValuesIn(std::span(Iconifying).first(std::size(Iconifying) - 1)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
 } // namespace
