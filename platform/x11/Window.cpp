@@ -131,13 +131,15 @@ TX11Window::TX11Window(const TX11Connection& Connection, const TX11Outputs& Outp
     Attributes.background_pixel = Connection.PixelOf(Settings.Color);
     Attributes.bit_gravity = NorthWestGravity;
     Attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | PointerMotionMask |
-                            EnterWindowMask | StructureNotifyMask | FocusChangeMask |
-                            PropertyChangeMask;
+                            EnterWindowMask | StructureNotifyMask | FocusChangeMask;
     FHandle =
         XCreateWindow(Server, Connection.Root(), Area.Left, Area.Top, static_cast<unsigned>(FWidth),
                       static_cast<unsigned>(FHeight), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWBitGravity | CWEventMask, &Attributes);
     SetWindowProperties(Connection, FHandle, Settings, Area, FullScreen);
+    // The window hears of its properties' changes (a window manager's WM_STATE) only from here,
+    // so that its own setting of them above sends it nothing to read before its first frame.
+    XSelectInput(Server, FHandle, Attributes.event_mask | PropertyChangeMask);
     AddToMap();
 }
 
