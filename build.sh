@@ -18,7 +18,8 @@ readonly PACKAGE_PACKAGES=(dpkg-dev)
 readonly TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libxtst-dev openbox x11-utils x11-xkb-utils clang libclang-rt-dev
     kwin-x11 xfwm4 i3-wm fluxbox icewm # X11 window managers the message box is tried under
-    weston sway kwin-wayland mutter gnome-shell # compositors the Wayland tests nest in Xvfb
+    weston sway kwin-wayland mutter gnome-shell cage # compositors the Wayland tests nest in Xvfb
+    xdotool # a window manager's iconify request, as its button or key sends it
     plasma-wayland-protocols # kwin's fake input, for a touch screen
     xwayland # X11 clients on the nested weston, for the benchmark of both paths
     "${PACKAGE_PACKAGES[@]}" lintian appstream desktop-file-utils man-db # judging the package

@@ -22,11 +22,14 @@ enum class TWindowEventKind : std::uint8_t {
     MouseUp,
     KeyDown,
     KeyUp,
-    Close,       // the user asked the window to close (the window manager's close command)
-    Quit,        // the session asks the program to end (SIGTERM, SIGINT)
-    Shown,       // the window is on the screen: the window system has answered its showing
-    Activated,   // the window got the keyboard
-    Deactivated, // and lost it
+    Close, // the user asked the window to close (the window manager's close command)
+    Quit,  // the session asks the program to end (SIGTERM, SIGINT)
+    Shown, // the window is on the screen: the window system has answered its showing
+    // Every window, a form's or a dialog, hears when the keyboard comes to it and when it leaves;
+    // while a dialog is up, what its owner's keyboard does is the dialog's, and the owner has
+    // the keyboard again when the dialog goes.
+    Activated,
+    Deactivated,
 };
 
 // What the window system reports, in the layer's own terms. Input (the pointer and the keys)

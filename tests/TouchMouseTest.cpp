@@ -110,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                {Frame},
                {Up, 7},
                {Frame}},
-              {"move 10,20", "press left 10,20", "move 12,22 +left", "move 13,23 +left",
+              {"move 10,20", "press left 10,20 +left", "move 12,22 +left", "move 13,23 +left",
                "release left 13,23"}},
         TCase{"NothingGoesBeforeTheFrameEnds", {{Down, 1, 5, 5}, {Motion, 1, 6, 6}}, {}},
         TCase{"TheLiftComesAfterWhatItsFrameHeldBeforeIt",
               {{Down, 1, 5, 5}, {Motion, 1, 6, 6}, {Up, 1}},
-              {"move 5,5", "press left 5,5", "move 6,6 +left", "release left 6,6"}},
+              {"move 5,5", "press left 5,5 +left", "move 6,6 +left", "release left 6,6"}},
         TCase{"OtherFingersWhileOneIsDownAreIgnored",
               {{Down, 1, 10, 10},
                {Down, 2, 50, 50},
@@ -130,11 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                {Motion, 2, 52, 52},
                {Up, 2},
                {Frame}},
-              {"move 10,10", "press left 10,10", "move 11,11 +left", "release left 11,11"}},
+              {"move 10,10", "press left 10,10 +left", "move 11,11 +left", "release left 11,11"}},
         TCase{"AFingerDownAfterTheLiftDrivesAgain",
               {{Down, 1, 10, 10}, {Up, 1}, {Frame}, {Down, 2, 90, 90, 5000}, {Up, 2}, {Frame}},
-              {"move 10,10", "press left 10,10", "release left 10,10", "move 90,90",
-               "press left 90,90", "release left 90,90"}},
+              {"move 10,10", "press left 10,10 +left", "release left 10,10", "move 90,90",
+               "press left 90,90 +left", "release left 90,90"}},
         TCase{"ACancelLetsGoWhereItClicksNothingAndNothingFollows",
               {{Down, 1, 10, 10},
                {Frame},
@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                {Up, 1},
                {Frame},
                {Cancel}},
-              {"move 10,10", "press left 10,10", "move 20,20 +left", "release left 20,20 nowhere"}},
+              {"move 10,10", "press left 10,10 +left", "move 20,20 +left",
+               "release left 20,20 nowhere"}},
         TCase{"TwoQuickTapsAreADoubleClick",
               {{Down, 1, 10, 10, 1000},
                {Up, 1, 0, 0, 1050},
@@ -152,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                {Down, 2, 11, 11, 1200},
                {Up, 2, 0, 0, 1250},
                {Frame}},
-              {"move 10,10", "press left 10,10", "release left 10,10", "move 11,11",
-               "press left 11,11 +double", "release left 11,11"}}),
+              {"move 10,10", "press left 10,10 +left", "release left 10,10", "move 11,11",
+               "press left 11,11 +left +double", "release left 11,11"}}),
     [](const testing::TestParamInfo<TCase>& Info) { return Info.param.Name; });
 
 TEST(TouchMouseWith, TheKeyboardsModifiersGoWithEveryEvent) {
@@ -161,8 +162,9 @@ TEST(TouchMouseWith, TheKeyboardsModifiersGoWithEveryEvent) {
     TWlTouchMouse Touch;
     Touch.SetSink(&Sink);
     Script(Touch, {{Down, 1, 3, 4}, {Motion, 1, 5, 6}, {Frame}}, {ssShift});
-    EXPECT_EQ(Sink.Lines, (std::vector<std::string>{"move 3,4 +shift", "press left 3,4 +shift",
-                                                    "move 5,6 +left +shift"}));
+    EXPECT_EQ(Sink.Lines,
+              (std::vector<std::string>{"move 3,4 +shift", "press left 3,4 +left +shift",
+                                        "move 5,6 +left +shift"}));
 }
 
 TEST(TouchMouseWith, NoSinkDropsTheEventsAndKeepsTheFinger) {

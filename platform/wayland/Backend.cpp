@@ -62,21 +62,28 @@ private:
 };
 
 // A dialog is the backend's dialog up now while it lives; it has the keyboard where its owner has
-// it.
+// it, and gives it back to its owner when it goes, as a dialog of a window of its own would.
 class TWlWindowSystem::TDialogHandle : public TWlDialog {
 public:
     TDialogHandle(TWlWindowSystem& System, TWlWindow& Owner, TWindowId Id,
                   const TWindowSettings& Settings)
         : TWlDialog(Owner, Id, Settings), FSystem(System), FOuter(System.FDialog) {
         FSystem.FDialog = this;
+        PassKeyboardTo(Id);
+    }
+    ~TDialogHandle() override {
+        FSystem.FDialog = FOuter;
+        PassKeyboardTo(FOuter != nullptr ? FOuter->Id() : Owner().Id());
+    }
+
+private:
+    void PassKeyboardTo(TWindowId Id) {
         if (const TWlKeyboard* Keyboard = FSystem.FConnection.Keyboard();
-            Keyboard != nullptr && Keyboard->Focus() == Owner.Surface()) {
+            Keyboard != nullptr && Keyboard->Focus() == Owner().Surface()) {
             FSystem.FLoop.Push({.Kind = TWindowEventKind::Activated, .Window = Id});
         }
     }
-    ~TDialogHandle() override { FSystem.FDialog = FOuter; }
 
-private:
     TWlWindowSystem& FSystem;
     TWlDialog* FOuter;
 };

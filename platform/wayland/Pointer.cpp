@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/PointerShift.h"
 #include "platform/wayland/Cursor.h"
 #include "platform/wayland/Keyboard.h"
 #include "platform/wayland/Listeners.h"
@@ -38,13 +39,22 @@ const wl_pointer_listener TWlPointer::Listener = {
     .enter =
         [](void* Data, wl_pointer* Pointer, std::uint32_t Serial, wl_surface* Surface, wl_fixed_t X,
            wl_fixed_t Y) {
-            auto* Self = static_cast<TWlPointer*>(Data);
-            if (Self->FCursor != nullptr) {
-                Self->FCursor->Show(Pointer, Serial);
-            }
-            Self->FSurface = Surface;
-            Self->FX = ToPixels(X);
-            Self->FY = ToPixels(Y);
+            Guarded([&] {
+                auto* Self = static_cast<TWlPointer*>(Data);
+                if (Self->FCursor != nullptr) {
+                    Self->FCursor->Show(Pointer, Serial);
+                }
+                Self->FSurface = Surface;
+                Self->FX = ToPixels(X);
+                Self->FY = ToPixels(Y);
+                // The pointer comes to lie over the surface, moved or not (it appears under a
+                // pointer at rest, where cage sends no motion after): a movement to where it is.
+                // The enter has no time of its own; the pointer's last one stands for it.
+                TWindowEvent Event;
+                Event.Kind = TWindowEventKind::MouseMove;
+                Event.Time = Self->FTime;
+                Self->Queue(Event, false);
+            });
         },
     .leave =
         [](void* Data, wl_pointer*, std::uint32_t, wl_surface*) {
@@ -58,6 +68,7 @@ const wl_pointer_listener TWlPointer::Listener = {
                 auto* Self = static_cast<TWlPointer*>(Data);
                 Self->FX = ToPixels(X);
                 Self->FY = ToPixels(Y);
+                Self->FTime = Time;
                 TWindowEvent Event;
                 Event.Kind = TWindowEventKind::MouseMove;
                 Event.Time = Time;
@@ -73,21 +84,16 @@ const wl_pointer_listener TWlPointer::Listener = {
                 if (!Button) {
                     return;
                 }
-                const unsigned Bit = 1u << *Button;
+                Self->FTime = Time;
                 TWindowEvent Event;
                 Event.Time = Time;
                 Event.Button = *Button;
-                if (State != WL_POINTER_BUTTON_STATE_PRESSED) {
-                    Self->FButtons &= ~Bit;
-                    Event.Kind = TWindowEventKind::MouseUp;
-                    Self->Queue(Event, false);
-                    return;
-                }
-                Event.Kind = TWindowEventKind::MouseDown;
-                const bool Double = Self->FDoubleClicks.Press(*Button, Time, Self->FX, Self->FY);
-                // As on other window systems, the state is the one before the press.
+                Event.Kind = State == WL_POINTER_BUTTON_STATE_PRESSED ? TWindowEventKind::MouseDown
+                                                                      : TWindowEventKind::MouseUp;
+                const bool Double = Event.Kind == TWindowEventKind::MouseDown &&
+                                    Self->FDoubleClicks.Press(*Button, Time, Self->FX, Self->FY);
                 Self->Queue(Event, Double);
-                Self->FButtons |= Bit;
+                Self->FButtons = ButtonsAfter(Event.Kind, *Button, Self->FButtons);
             });
         },
     .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
@@ -113,27 +119,15 @@ TWlPointer::~TWlPointer() {
     }
 }
 
-TShiftState TWlPointer::Shift() const {
-    TShiftState Shift = FKeyboard != nullptr ? FKeyboard->Modifiers() : TShiftState{};
-    for (const auto& [Button, Item] :
-         {std::pair{mbLeft, ssLeft}, std::pair{mbRight, ssRight}, std::pair{mbMiddle, ssMiddle}}) {
-        if ((FButtons & (1u << Button)) != 0) {
-            Shift << Item;
-        }
-    }
-    return Shift;
-}
-
 void TWlPointer::Queue(TWindowEvent Event, bool Double) {
     if (FSurface == nullptr) {
         return;
     }
     Event.X = FX;
     Event.Y = FY;
-    Event.Shift = Shift();
-    if (Double) {
-        Event.Shift << ssDouble;
-    }
+    Event.Shift =
+        PointerShift(Event.Kind, Event.Button, FButtons,
+                     FKeyboard != nullptr ? FKeyboard->Modifiers() : TShiftState{}, Double);
     FFrame.push_back({FSurface, Event});
     if (!FFramed) {
         EndFrame();

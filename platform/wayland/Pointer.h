@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/DoubleClicks.h"
+#include "platform/PointerShift.h"
 #include "platform/wayland/InputSink.h"
 
 class TWlCursor;
@@ -28,7 +29,6 @@ private:
     static const wl_pointer_listener Listener;
     void Queue(TWindowEvent Event, bool Double);
     void EndFrame();
-    TShiftState Shift() const;
 
     wl_pointer* FHandle;
     const TWlKeyboard* FKeyboard;
@@ -38,7 +38,9 @@ private:
     int FX = 0;
     int FY = 0;
     // The buttons held, one bit for each TMouseButton.
-    unsigned FButtons = 0;
+    TButtonSet FButtons = 0;
+    // The compositor's time of the pointer's last motion or button.
+    TEventTime FTime = 0;
     // Wayland reports single presses only.
     TDoubleClicks FDoubleClicks;
     // The events of the frame being received wait here until its end.

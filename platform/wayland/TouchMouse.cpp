@@ -1,5 +1,7 @@
 #include "platform/wayland/TouchMouse.h"
 
+#include "platform/PointerShift.h"
+
 void TWlTouchMouse::Down(wl_surface* Surface, TEventTime Time, std::int32_t Finger, int X, int Y,
                          TShiftState Modifiers) {
     if (FFinger) {
@@ -10,7 +12,6 @@ void TWlTouchMouse::Down(wl_surface* Surface, TEventTime Time, std::int32_t Fing
     FX = X;
     FY = Y;
     Queue(TWindowEventKind::MouseMove, Time, Modifiers);
-    // Like the pointer's press, the press carries the state from before it.
     Queue(TWindowEventKind::MouseDown, Time, Modifiers, FDoubleClicks.Press(mbLeft, Time, FX, FY));
 }
 
@@ -21,7 +22,7 @@ void TWlTouchMouse::Motion(TEventTime Time, std::int32_t Finger, int X, int Y,
     }
     FX = X;
     FY = Y;
-    Queue(TWindowEventKind::MouseMove, Time, Modifiers << ssLeft);
+    Queue(TWindowEventKind::MouseMove, Time, Modifiers);
 }
 
 void TWlTouchMouse::Up(TEventTime Time, std::int32_t Finger) {
@@ -53,16 +54,27 @@ void TWlTouchMouse::Cancel() {
 }
 
 void TWlTouchMouse::Release(wl_surface* Surface, TEventTime Time) {
+    const TShiftState Shift = PointerShift(TWindowEventKind::MouseUp, mbLeft, FHeld, {});
+    FHeld = 0;
     if (FSink != nullptr) {
-        FSink->Deliver(
-            Surface,
-            {.Kind = TWindowEventKind::MouseUp, .Time = Time, .X = FX, .Y = FY, .Button = mbLeft});
+        FSink->Deliver(Surface, {.Kind = TWindowEventKind::MouseUp,
+                                 .Time = Time,
+                                 .Shift = Shift,
+                                 .X = FX,
+                                 .Y = FY,
+                                 .Button = mbLeft});
     }
 }
 
-void TWlTouchMouse::Queue(TWindowEventKind Kind, TEventTime Time, TShiftState Shift, bool Double) {
-    if (Double) {
-        Shift << ssDouble;
-    }
-    FFrame.push_back({FSurface, {.Kind = Kind, .Time = Time, .Shift = Shift, .X = FX, .Y = FY}});
+// The finger holds the left button from its press to its lift; the pointer's rule says what each
+// event carries.
+void TWlTouchMouse::Queue(TWindowEventKind Kind, TEventTime Time, TShiftState Modifiers,
+                          bool Double) {
+    FFrame.push_back({FSurface,
+                      {.Kind = Kind,
+                       .Time = Time,
+                       .Shift = PointerShift(Kind, mbLeft, FHeld, Modifiers, Double),
+                       .X = FX,
+                       .Y = FY}});
+    FHeld = ButtonsAfter(Kind, mbLeft, FHeld);
 }

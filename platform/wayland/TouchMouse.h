@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/DoubleClicks.h"
+#include "platform/PointerShift.h"
 #include "platform/wayland/InputSink.h"
 
 // A touch screen drives the program as a mouse, as desktops without touch of their own let it:
@@ -31,7 +32,7 @@ public:
 private:
     // Lets go of the left button on Surface; where Surface is null, the release clicks nothing.
     void Release(wl_surface* Surface, TEventTime Time);
-    void Queue(TWindowEventKind Kind, TEventTime Time, TShiftState Shift, bool Double = false);
+    void Queue(TWindowEventKind Kind, TEventTime Time, TShiftState Modifiers, bool Double = false);
 
     TWlInputSink* FSink = nullptr;
     // The finger that drives the pointer, while it is down, and the surface it came down on.
@@ -39,6 +40,8 @@ private:
     wl_surface* FSurface = nullptr;
     int FX = 0;
     int FY = 0;
+    // The left button, while the finger holds it down.
+    TButtonSet FHeld = 0;
     // Two taps in a row are a double click, as two clicks are.
     TDoubleClicks FDoubleClicks;
     std::vector<std::pair<wl_surface*, TWindowEvent>> FFrame;

@@ -38,6 +38,28 @@ bool TakesLayerPixels(Display* Connection) {
            Default->blue_mask == 0xFFu << Layer.BlueShift;
 }
 
+// The window a window manager framed Handle in, the child of the root that holds it; Handle
+// itself where nothing frames it. Frames nest a few windows deep at most.
+Window FrameOf(Display* Connection, Window Handle) {
+    constexpr int MaxDepth = 8;
+    Window Top = Handle;
+    for (int Depth = 0; Depth < MaxDepth; ++Depth) {
+        Window Root = None;
+        Window Parent = None;
+        Window* Children = nullptr;
+        unsigned Count = 0;
+        if (XQueryTree(Connection, Top, &Root, &Parent, &Children, &Count) == 0) {
+            break;
+        }
+        XFree(Children);
+        if (Parent == Root || Parent == None) {
+            break;
+        }
+        Top = Parent;
+    }
+    return Top;
+}
+
 } // namespace
 
 TX11Dialog::TX11Dialog(const TX11Connection& Connection, TX11Windows& Windows,
@@ -75,10 +97,34 @@ TX11Dialog::~TX11Dialog() {
             XSetInputFocus(Server, Back, RevertToParent, CurrentTime);
         }
     }
+    // A compositing manager keeps the owner's pixels under the dialog and tells it nothing when
+    // the dialog goes: what the dialog covered is refilled with the owner's colour here, as the
+    // server itself does where nothing composites.
+    const std::optional<TRect> Covered = AreaOnOwner();
     XFreeGC(Server, FContext);
     XFreePixmap(Server, FBuffer);
     XDestroyWindow(Server, FHandle);
+    if (Covered) {
+        XClearArea(Server, FOwner, Covered->Left, Covered->Top,
+                   static_cast<unsigned>(Covered->Width()),
+                   static_cast<unsigned>(Covered->Height()), False);
+    }
     XFlush(Server);
+}
+
+std::optional<TRect> TX11Dialog::AreaOnOwner() const {
+    Display* Server = FConnection.Handle();
+    XWindowAttributes Frame{};
+    int X = 0;
+    int Y = 0;
+    Window Child = None;
+    if (FOwner == None || XGetWindowAttributes(Server, FrameOf(Server, FHandle), &Frame) == 0 ||
+        XTranslateCoordinates(Server, FConnection.Root(), FOwner, Frame.x, Frame.y, &X, &Y,
+                              &Child) == 0) {
+        return std::nullopt;
+    }
+    const int Border = 2 * Frame.border_width;
+    return TRect{X, Y, X + Frame.width + Border, Y + Frame.height + Border};
 }
 
 // Reads the server's clock from the notice of a property change of our own. A window manager's
@@ -113,12 +159,15 @@ void TX11Dialog::Show() {
 
 // With no window manager to give it the keyboard, the dialog takes it itself; under one it asks.
 void TX11Dialog::Mapped() {
-    Display* Server = FConnection.Handle();
     if (!FWindowManager) {
-        XSetInputFocus(Server, FHandle, RevertToParent, CurrentTime);
+        XSetInputFocus(FConnection.Handle(), FHandle, RevertToParent, CurrentTime);
         FTookFocus = true;
         return;
     }
+    AskToActivate();
+}
+
+void TX11Dialog::AskToActivate() {
     XEvent Request{};
     Request.xclient.type = ClientMessage;
     Request.xclient.window = FHandle;
@@ -127,8 +176,31 @@ void TX11Dialog::Mapped() {
     Request.xclient.data.l[0] = 1; // the source: 1 says an application asks
     Request.xclient.data.l[1] = static_cast<long>(FOpenedAt);
     Request.xclient.data.l[2] = static_cast<long>(FOwner);
-    XSendEvent(Server, FConnection.Root(), False, SubstructureNotifyMask | SubstructureRedirectMask,
-               &Request);
+    XSendEvent(FConnection.Handle(), FConnection.Root(), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &Request);
+}
+
+// A window manager iconifies by unmapping the window or, keeping it mapped, by setting its
+// WM_STATE to iconic; either way the dialog shows again.
+void TX11Dialog::PropertyChanged(Atom Property) {
+    if (WmStateIn(Property) == IconicState) {
+        ShowAgain();
+    }
+}
+
+// The dialog is modal and its owner may have gone with it, which would leave the program hidden
+// with nothing to bring it back: mapping an iconic window asks for it in its normal state again,
+// and the owner goes first so that the dialog stays above it.
+void TX11Dialog::ShowAgain() {
+    if (!FWindowManager) {
+        return;
+    }
+    Display* Server = FConnection.Handle();
+    if (FOwner != None) {
+        XMapRaised(Server, FOwner);
+    }
+    XMapRaised(Server, FHandle);
+    AskToActivate();
 }
 
 void TX11Dialog::TakeFocus(Time At) {

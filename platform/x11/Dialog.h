@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
+
 #include "platform/WindowSystem.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Window.h"
@@ -9,7 +11,8 @@
 // A dialog: a window of fixed size centred on its owner, which a window manager keeps above it
 // (transient for it, of the dialog type, modal) and gives the keyboard to; with none, it takes
 // the keyboard itself and gives it back when it goes. Its contents are kept in a pixmap, so it
-// repaints itself wherever the server uncovers it.
+// repaints itself wherever the server uncovers it. Nothing hides it while it is up, and what it
+// covered of its owner shows the owner's colour again once it goes.
 class TX11Dialog : public TX11TopLevel {
 public:
     TX11Dialog(const TX11Connection& Connection, TX11Windows& Windows,
@@ -27,11 +30,18 @@ public:
     void Mapped() override;
     void Exposed() override { Present(); }
     void TakeFocus(Time At) override;
-    // The dialog shows where the keyboard is by its focus ring.
-    bool ShowsFocus() const override { return true; }
+    // A window manager that hides the dialog (its iconify button or key) hides it no longer.
+    void Unmapped() override { ShowAgain(); }
+    void PropertyChanged(Atom Property) override;
 
 private:
     Time ServerTime();
+    // Shows the owner and the dialog again, the dialog above with the keyboard.
+    void ShowAgain();
+    // Asks the window manager to give the dialog the keyboard, raising it.
+    void AskToActivate();
+    // Where the dialog lies on its owner, the window manager's frame around it included.
+    std::optional<TRect> AreaOnOwner() const;
 
     Window FOwner = None;
     int FWidth = 0;

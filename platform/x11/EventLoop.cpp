@@ -18,6 +18,9 @@ std::size_t TX11EventLoop::Take(std::span<TWindowEvent> Batch) {
     if (FQuitSignals.Take()) {
         Batch[Count++] = {.Kind = TWindowEventKind::Quit};
     }
+    if (Count < Batch.size() && FPointer.TakeOverdueEnter(Batch[Count])) {
+        ++Count;
+    }
     Display* Server = FConnection.Handle();
     // Reads what the socket holds without waiting; the batch's bound keeps the handling of a
     // flood in steps, each followed by a flush of what it drew.
@@ -44,14 +47,14 @@ void TX11EventLoop::Wait() {
     if (XEventsQueued(Server, QueuedAlready) > 0) {
         return;
     }
-    std::optional<std::chrono::steady_clock::time_point> Due;
+    std::optional<std::chrono::steady_clock::time_point> Due = FPointer.EnterDueAt();
     for (const auto& [Handle, Each] : FWindows) {
         if (const auto At = Each->MapDueAt(); At && (!Due || *At < *Due)) {
             Due = At;
         }
     }
-    // Without a map request due, poll waits for as long as nothing happens: nothing else falls
-    // due meanwhile.
+    // Without a map request or an entering due, poll waits for as long as nothing happens: nothing
+    // else falls due meanwhile.
     int Timeout = -1;
     if (Due) {
         const auto Left =
@@ -108,11 +111,21 @@ bool TX11EventLoop::Translate(XEvent& Event, TWindowEvent& Out) {
             return true;
         }
         return false;
+    case UnmapNotify:
+        if (TX11TopLevel* Target = FWindows.Find(Event.xunmap.window)) {
+            Target->Unmapped();
+        }
+        return false;
+    case PropertyNotify:
+        if (TX11TopLevel* Target = FWindows.Find(Event.xproperty.window)) {
+            Target->PropertyChanged(Event.xproperty.atom);
+        }
+        return false;
     case ConfigureNotify:
         if (TX11TopLevel* Target = FWindows.Find(Event.xconfigure.window)) {
             Target->Resized(Event.xconfigure.width, Event.xconfigure.height);
         }
-        return false;
+        return FPointer.WindowMoved(Event.xconfigure.window, Out);
     default:
         FMonitorsChanged |= FOutputs.TakeChange(Event);
         return false;
@@ -162,15 +175,13 @@ bool TX11EventLoop::TranslateClientMessage(const XClientMessageEvent& Event, TWi
     return false;
 }
 
-// The keyboard comes to a window or leaves it. Only a window that shows it (a dialog, by its
-// focus ring) makes an event of that.
+// The keyboard comes to a window of ours or leaves it, which every window hears of.
 bool TX11EventLoop::TranslateFocus(const XFocusChangeEvent& Event, TWindowEvent& Out) {
     if (Event.type == FocusIn) {
         FKeyboard.FocusGained();
     }
-    const TX11TopLevel* Target = FWindows.Find(Event.window);
-    if (Event.detail == NotifyPointer || Event.detail == NotifyInferior || Target == nullptr ||
-        !Target->ShowsFocus()) {
+    if (Event.detail == NotifyPointer || Event.detail == NotifyInferior ||
+        FWindows.Find(Event.window) == nullptr) {
         return false;
     }
     Out = {.Kind =

@@ -129,11 +129,21 @@ Word TX11Keyboard::VirtualKey(const XKeyEvent& Event) const {
                                     KeyName(Code)});
 }
 
-TShiftState TX11Keyboard::Shift(unsigned State) const {
+TButtonSet ButtonsHeldIn(unsigned State) {
+    TButtonSet Held = 0;
+    for (const auto& [Bits, Button] :
+         {std::pair{Button1Mask, mbLeft}, std::pair{Button2Mask, mbMiddle},
+          std::pair{Button3Mask, mbRight}}) {
+        if ((State & Bits) != 0) {
+            Held |= ButtonBit(Button);
+        }
+    }
+    return Held;
+}
+
+TShiftState TX11Keyboard::Modifiers(unsigned State) const {
     const std::pair<unsigned, TShiftStateItem> Held[] = {
-        {ShiftMask, ssShift},  {ControlMask, ssCtrl},   {FAltMask, ssAlt},
-        {Button1Mask, ssLeft}, {Button2Mask, ssMiddle}, {Button3Mask, ssRight},
-    };
+        {ShiftMask, ssShift}, {ControlMask, ssCtrl}, {FAltMask, ssAlt}};
     TShiftState Shift;
     for (const auto& [Bits, Item] : Held) {
         if ((State & Bits) != 0) {

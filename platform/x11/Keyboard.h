@@ -11,6 +11,11 @@
 #include <string_view>
 
 #include "platform/Events.h"
+#include "platform/PointerShift.h"
+
+// The left, middle and right buttons an event's state mask holds (the core protocol has no bits
+// for the side buttons).
+TButtonSet ButtonsHeldIn(unsigned State);
 
 class TX11Keyboard {
 public:
@@ -23,8 +28,12 @@ public:
 
     // The virtual-key code of a KeyPress or KeyRelease, following the layout in use.
     Word VirtualKey(const XKeyEvent& Event) const;
-    // The modifier keys and mouse buttons an event's state mask holds.
-    TShiftState Shift(unsigned State) const;
+    // The modifier keys an event's state mask holds.
+    TShiftState Modifiers(unsigned State) const;
+    // Those and the mouse buttons it holds.
+    TShiftState Shift(unsigned State) const {
+        return WithButtons(Modifiers(State), ButtonsHeldIn(State));
+    }
     // Whether Event is a KeyPress of a key that is already down: the auto-repeat of a held key.
     // It keeps track of the keys held, so it is called for every KeyPress and KeyRelease, in
     // order.

@@ -1,5 +1,7 @@
 #include "platform/x11/Window.h"
 
+#include <X11/Xutil.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +71,40 @@ void TX11TopLevel::FillRows(Drawable Target, GC Context, std::span<const TRowSpa
                     static_cast<int>(FRectangles.size()));
 }
 
+std::optional<std::pair<int, int>> TX11TopLevel::RootOrigin() const {
+    int X = 0;
+    int Y = 0;
+    Window Child = None;
+    if (XTranslateCoordinates(FConnection.Handle(), FHandle, FConnection.Root(), 0, 0, &X, &Y,
+                              &Child) == 0) {
+        return std::nullopt;
+    }
+    return std::pair{X, Y};
+}
+
+std::optional<long> TX11TopLevel::WmStateIn(Atom Property) const {
+    Display* Server = FConnection.Handle();
+    if (FWmState == None) {
+        FWmState = XInternAtom(Server, "WM_STATE", False);
+    }
+    if (Property != FWmState) {
+        return std::nullopt;
+    }
+    Atom Type = None;
+    int Format = 0;
+    unsigned long Count = 0;
+    unsigned long Remaining = 0;
+    unsigned char* Data = nullptr;
+    std::optional<long> State;
+    if (XGetWindowProperty(Server, FHandle, FWmState, 0, 1, False, FWmState, &Type, &Format, &Count,
+                           &Remaining, &Data) == Success &&
+        Data != nullptr && Format == 32 && Count == 1) {
+        State = *reinterpret_cast<const long*>(Data);
+    }
+    XFree(Data);
+    return State;
+}
+
 std::pair<int, int> LogicalPosition(const TX11Windows& Windows, Window Handle, int X, int Y) {
     const TX11TopLevel* Target = Windows.Find(Handle);
     return Target != nullptr ? std::pair{Target->ToLogical(X), Target->ToLogical(Y)}
@@ -101,6 +137,9 @@ TX11Window::TX11Window(const TX11Connection& Connection, const TX11Outputs& Outp
                       static_cast<unsigned>(FHeight), 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWBackPixel | CWBitGravity | CWEventMask, &Attributes);
     SetWindowProperties(Connection, FHandle, Settings, Area, FullScreen);
+    // The window hears of its properties' changes (a window manager's WM_STATE) only from here,
+    // so that its own setting of them above sends it nothing to read before its first frame.
+    XSelectInput(Server, FHandle, Attributes.event_mask | PropertyChangeMask);
     AddToMap();
 }
 
@@ -127,6 +166,38 @@ void TX11Window::AskToMapAgain() {
     } else {
         FMapDueAt.reset();
     }
+}
+
+// A window shown again after a window manager hid it shows only its colour, as the server
+// refills it itself where nothing keeps the window's pixels; a compositing manager keeps them
+// and sends no exposure, so the window is cleared here.
+void TX11Window::Mapped() {
+    FMapDueAt.reset();
+    XClearWindow(FConnection.Handle(), FHandle);
+}
+
+void TX11Window::PropertyChanged(Atom Property) {
+    const std::optional<long> State = WmStateIn(Property);
+    if (!State) {
+        return;
+    }
+    if (*State == NormalState && FIconic) {
+        XClearWindow(FConnection.Handle(), FHandle);
+    }
+    FIconic = *State == IconicState;
+}
+
+bool TX11Window::Placed() const {
+    if (!FCoversMonitor || !ScreenIsManaged(FConnection.Handle())) {
+        return true;
+    }
+    const std::optional<std::pair<int, int>> Origin = RootOrigin();
+    if (!Origin) {
+        return true;
+    }
+    const TRect Area{Origin->first, Origin->second, Origin->first + FWidth,
+                     Origin->second + FHeight};
+    return Area == FOutputs.At(Area.Left + Area.Width() / 2, Area.Top + Area.Height() / 2);
 }
 
 void TX11Window::Resized(int Width, int Height) {

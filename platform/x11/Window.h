@@ -34,6 +34,10 @@ public:
 
     // The server mapped the window (MapNotify).
     virtual void Mapped() = 0;
+    // The server unmapped it (UnmapNotify): a window manager hid it.
+    virtual void Unmapped() {}
+    // A property of the window changed (PropertyNotify), where the window asked to hear of it.
+    virtual void PropertyChanged(Atom) {}
     // The server uncovered part of the window, and this is the last Expose of the series.
     virtual void Exposed() {}
     // The server reports the window's new size (ConfigureNotify).
@@ -42,8 +46,11 @@ public:
     virtual void TakeFocus(Time At);
     // The screen's monitors changed (RandR).
     virtual void MonitorsChanged() {}
-    // Whether the layer hears of the keyboard's coming to the window and leaving it.
-    virtual bool ShowsFocus() const { return false; }
+    // Where the window's top-left corner lies on the root window now; none if it is gone.
+    std::optional<std::pair<int, int>> RootOrigin() const;
+    // Whether the window is where it stays, so that a position the server reports in it stays
+    // where it is on the screen.
+    virtual bool Placed() const { return true; }
     // While a map request is unanswered, when to ask again.
     virtual std::optional<std::chrono::steady_clock::time_point> MapDueAt() const {
         return std::nullopt;
@@ -54,6 +61,9 @@ protected:
     TX11TopLevel(const TX11Connection& Connection, TX11Windows& Windows);
     // Puts the window in the map, once FHandle is made; it leaves the map as it is destroyed.
     void AddToMap() { FWindows.Add(FHandle, *this); }
+    // The state a window manager gave the window (NormalState, IconicState) where Property, the
+    // property a PropertyNotify names, is its WM_STATE; none for any other.
+    std::optional<long> WmStateIn(Atom Property) const;
     // Fills Rows of Target with Context's colour, all in one request.
     void FillRows(Drawable Target, GC Context, std::span<const TRowSpan> Rows);
 
@@ -63,6 +73,8 @@ protected:
 private:
     TX11Windows& FWindows;
     std::vector<XRectangle> FRectangles;
+    // WM_STATE's atom, asked for when a property first changes.
+    mutable Atom FWmState = None;
 };
 
 // A position the server reports in the window Handle, in that window's logical pixels; as it is
@@ -90,12 +102,19 @@ public:
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
     bool Stamp(const TShape& Shape, int Left, int Top) override;
 
-    // Once the server answers the map request, the window stops asking.
-    void Mapped() override { FMapDueAt.reset(); }
+    // Once the server answers the map request, the window stops asking; whatever it showed
+    // before it was hidden is gone.
+    void Mapped() override;
     void Resized(int Width, int Height) override;
     // A window made to cover its monitor covers the one it is on now, at its new size, where no
     // window manager does that for it.
     void MonitorsChanged() override;
+    // A window made to cover its monitor is placed once it covers it, where a window manager
+    // puts it there.
+    bool Placed() const override;
+    // A window manager may minimise the window and keep it mapped (mutter): shown again, it is
+    // cleared as on a map.
+    void PropertyChanged(Atom Property) override;
     // A window manager that is still starting drops the requests that come before it listens,
     // so an unanswered map request is sent again.
     std::optional<std::chrono::steady_clock::time_point> MapDueAt() const override {
@@ -125,6 +144,7 @@ private:
     bool FCoversMonitor = false;
     double FScale = 1;
     bool FAsksForMap = true;
+    bool FIconic = false;
     int FMapRequests = 0;
     std::optional<std::chrono::steady_clock::time_point> FMapDueAt;
     // Each colour drawn keeps a graphics context of its own, so that switching between pen and

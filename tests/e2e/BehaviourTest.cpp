@@ -1,14 +1,24 @@
 // What the program does the same in every session, each suite run on a table of sessions: it
 // covers the screen in the button face colour, paints the circle under the pointer and ends on
-// Alt+F4 (Xvfb bare and under openbox, weston nested in Xvfb); its message box shows, is modal and
-// closes (Xvfb bare and under seven window managers, five compositors nested in Xvfb). What only
+// Alt+F4 (Xvfb bare and under openbox, weston nested in Xvfb); the window appearing under the
+// pointer at rest is a movement (Xvfb bare and under seven window managers, five compositors
+// nested in Xvfb, cage among them), and so is the pointer's entering it (where the session tells
+// of that); its message box shows, is modal, closes and leaves the window's colour where it was
+// (the same sessions and gnome-shell); a window manager that hides the box hides the program for
+// no longer than it takes to show it again, and the window it minimised is restored with nothing
+// of what it showed (under the seven window managers, but i3, which minimises nothing). What only
 // one window system does is tested beside it (WindowTest, WaylandTest, …).
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iostream>
+#include <span>
 #include <thread>
 
 #include "ExpectedPixels.h"
@@ -18,9 +28,18 @@
 
 namespace {
 
+// The program started in a session with the pointer resting where the suite puts it.
 class InSession : public testing::TestWithParam<TSessionKind> {
 protected:
-    InSession() : Server(GetParam()) {}
+    // Where the pointer rests as the program starts, on a screen of that size: by default at the
+    // right edge, out of the way of the places the tests paint at and of the corners that tell
+    // the window covers the screen.
+    using TRestingPlace = std::pair<int, int> (*)(int Width, int Height);
+    explicit InSession(TRestingPlace RestingOn =
+                           [](int Width, int Height) {
+                               return std::pair{Width - 1, Height / 2};
+                           })
+        : Server(GetParam()), Resting(RestingOn(Server.Width(), Server.Height())) {}
 
     void SetUp() override {
         if (!Server.StartFailure().empty()) {
@@ -32,9 +51,7 @@ protected:
     }
 
     TSession Server;
-    // Where the pointer rests as the program starts: at the right edge, out of the way of the
-    // places the tests paint at and of the corners that tell the window covers the screen.
-    const std::pair<int, int> Resting{Server.Width() - 1, Server.Height() / 2};
+    const std::pair<int, int> Resting;
     std::optional<TPimzel> Pimzel;
 };
 
@@ -85,6 +102,178 @@ TEST_P(InSession, AltF4EndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(Sessions, InSession,
                          testing::Values(XSessionOf(), XSessionOf(TWindowManager::Openbox),
                                          WaylandSessionOf(TCompositor::Weston)),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
+
+// Sway's nested output has the X11 backend's size, which the sessions of the suites below take.
+TSessionKind SizedForSway(TSessionKind Kind) {
+    Kind.Width = 1024;
+    Kind.Height = 768;
+    return Kind;
+}
+
+// Where the screen differs from the window's colour with the circles of motions to Centres on it,
+// in a sentence; empty where it does not. Where the compositor draws a cursor of its own
+// (mutter, gnome-shell), it draws it right of and below the last of them: that is left out.
+std::string DifferenceFromCircles(TSession& Server, const std::vector<std::pair<int, int>>& Centres,
+                                  bool OwnCursor) {
+    const TRect Screen{0, 0, Server.Width(), Server.Height()};
+    const std::vector<TColor> Expected = ExpectedCircles(Centres, 1, Screen);
+    const std::vector<TColor> Shown = Server.Screen();
+    const auto [CursorX, CursorY] = Centres.back();
+    int Different = 0;
+    TRect Within{Screen.Right, Screen.Bottom, 0, 0};
+    for (int Y = 0; Y < Server.Height(); ++Y) {
+        for (int X = 0; X < Server.Width(); ++X) {
+            const auto At = static_cast<std::size_t>(Y * Server.Width() + X);
+            const bool UnderCursor =
+                OwnCursor && X >= CursorX && X < CursorX + 48 && Y >= CursorY && Y < CursorY + 48;
+            if (!UnderCursor && Shown[At] != Expected[At]) {
+                ++Different;
+                Within = Union(Within, {X, Y, X + 1, Y + 1});
+            }
+        }
+    }
+    return Different == 0
+               ? ""
+               : std::to_string(Different) + " pixels differ, within (" +
+                     std::to_string(Within.Left) + ", " + std::to_string(Within.Top) + ") to (" +
+                     std::to_string(Within.Right) + ", " + std::to_string(Within.Bottom) + ")";
+}
+
+bool DrawsItsOwnCursor(const TSessionKind& Kind) {
+    return Kind.Compositor == TCompositor::Mutter || Kind.Compositor == TCompositor::GnomeShell;
+}
+
+// Kwin and mutter nested here keep a pointer of their own, which they put elsewhere than the X
+// server's (the output's middle, or 100 pixels below) when the window appears, until the X
+// pointer moves again: the circle shows where they say the pointer is.
+bool KeepsItsOwnPointer(const TSessionKind& Kind) {
+    return Kind.Compositor == TCompositor::Kwin || Kind.Compositor == TCompositor::Mutter;
+}
+
+// Where the one circle on the screen is centred, as its outline's top row tells; none where the
+// screen shows only the window's colour.
+std::optional<std::pair<int, int>> CircleCentre(TSession& Server) {
+    const std::vector<TColor> Shown = Server.Screen();
+    for (int Y = 0; Y < Server.Height(); ++Y) {
+        int Left = Server.Width();
+        int Right = -1;
+        for (int X = 0; X < Server.Width(); ++X) {
+            if (Shown[static_cast<std::size_t>(Y * Server.Width() + X)] != clBtnFace) {
+                Left = std::min(Left, X);
+                Right = std::max(Right, X);
+            }
+        }
+        if (Right >= 0) {
+            return std::pair{(Left + Right + 1) / 2, Y + 10};
+        }
+    }
+    return std::nullopt;
+}
+
+// The pointer's coming to lie over the window is a movement, whatever moved: the window appearing
+// under the pointer at rest, or another window going from over it. One circle shows exactly under
+// the pointer, and nothing anywhere else, also where a window manager moves the window after the
+// pointer entered it (fluxbox) or the compositor tells of nothing but the entering (cage).
+class FirstMovement : public InSession {
+protected:
+    // Away from the edges, the middle of the screen and the corners that tell the window covers
+    // it.
+    FirstMovement()
+        : InSession([](int Width, int Height) {
+              return std::pair{Width / 2, Height / 2 + 100};
+          }) {}
+
+    // What the screen shows differs from the circles at Centres; waits for a window manager that
+    // takes a moment to give the window the whole screen.
+    std::string Difference(const std::vector<std::pair<int, int>>& Centres) {
+        std::string Said;
+        WaitFor(
+            [&] {
+                return (Said =
+                            DifferenceFromCircles(Server, Centres, DrawsItsOwnCursor(GetParam())))
+                    .empty();
+            },
+            5s);
+        return Said;
+    }
+};
+
+TEST_P(FirstMovement, TheWindowAppearingUnderThePointerPaintsOneCircleThere) {
+    if (KeepsItsOwnPointer(GetParam())) {
+        std::optional<std::pair<int, int>> Centre;
+        ASSERT_TRUE(WaitFor([&] { return (Centre = CircleCentre(Server)).has_value(); }, 5s))
+            << "no circle";
+        // Where the outline's top row says, or a pixel beside.
+        const auto [X, Y] = *Centre;
+        const bool Whole = std::ranges::any_of(std::array{X, X - 1, X + 1}, [&](int Each) {
+            return DifferenceFromCircles(Server, {{Each, Y}}, DrawsItsOwnCursor(GetParam()))
+                .empty();
+        });
+        EXPECT_TRUE(Whole) << Difference({{X, Y}});
+        return;
+    }
+    EXPECT_EQ(Difference({Resting}), "");
+    // It takes nothing but the pointer's place: a while later, nothing more came.
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(Difference({Resting}), "");
+}
+
+// On a nested compositor the pointer leaves its output for the test's window and enters it again;
+// only weston tells its client of that entering.
+class Entering : public FirstMovement {};
+
+TEST_P(Entering, ThePointerEnteringTheWindowPaintsOneCircleThere) {
+    ASSERT_EQ(Difference({Resting}), "");
+    // A window of the test's own over part of the screen, which no window manager places, with
+    // the pointer put over it: then it goes, and the pointer lies over the program's.
+    Display* Connection = Server.Connection();
+    XSetWindowAttributes Attributes{};
+    Attributes.override_redirect = True;
+    Attributes.background_pixel = BlackPixel(Connection, DefaultScreen(Connection));
+    const TRect Over{200, 150, 400, 350};
+    const Window Cover = XCreateWindow(
+        Connection, DefaultRootWindow(Connection), Over.Left, Over.Top,
+        static_cast<unsigned>(Over.Width()), static_cast<unsigned>(Over.Height()), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &Attributes);
+    XMapRaised(Connection, Cover);
+    XSync(Connection, False);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 250) == clBlack; }));
+    const std::pair<int, int> Entered{300, 250};
+    Server.MoveTo(Entered.first, Entered.second);
+    std::this_thread::sleep_for(300ms);
+    XDestroyWindow(Connection, Cover);
+    XSync(Connection, False);
+    EXPECT_EQ(Difference({Resting, Entered}), "");
+}
+
+const TSessionKind XSessions[] = {SizedForSway(XSessionOf()),
+                                  SizedForSway(XSessionOf(TWindowManager::Openbox)),
+                                  SizedForSway(XSessionOf(TWindowManager::KwinX11)),
+                                  SizedForSway(XSessionOf(TWindowManager::Mutter)),
+                                  SizedForSway(XSessionOf(TWindowManager::Xfwm4)),
+                                  SizedForSway(XSessionOf(TWindowManager::I3)),
+                                  SizedForSway(XSessionOf(TWindowManager::Fluxbox)),
+                                  SizedForSway(XSessionOf(TWindowManager::Icewm))};
+// Gnome-shell starts in its overview, over the window as it appears: what the window hears first
+// is the click that leaves it.
+const TSessionKind Compositors[] = {SizedForSway(WaylandSessionOf(TCompositor::Weston)),
+                                    SizedForSway(WaylandSessionOf(TCompositor::Sway)),
+                                    SizedForSway(WaylandSessionOf(TCompositor::Kwin)),
+                                    SizedForSway(WaylandSessionOf(TCompositor::Mutter)),
+                                    WaylandSessionOf(TCompositor::Cage)};
+
+std::vector<TSessionKind> Joined(std::span<const TSessionKind> First,
+                                 std::span<const TSessionKind> Second) {
+    std::vector<TSessionKind> Kinds(First.begin(), First.end());
+    Kinds.insert(Kinds.end(), Second.begin(), Second.end());
+    return Kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, FirstMovement, testing::ValuesIn(Joined(XSessions, Compositors)),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
+INSTANTIATE_TEST_SUITE_P(Sessions, Entering,
+                         testing::ValuesIn(Joined(XSessions, std::span(Compositors, 1))),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
 constexpr const char* Hint = "Sie können das Programm nur mit Alt-F4 beenden";
@@ -259,8 +448,8 @@ TEST_P(BoxInSession, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
 }
 
 // Where the box covers the window, what it covered is painted afresh when it closes: the circles
-// there are gone. Not under mutter on X, a compositing manager, which keeps the window's pixels
-// under the box, so that the window is never told to paint there.
+// there are gone, also under mutter on X, a compositing manager, which keeps the window's pixels
+// under the box and never tells the window to paint there.
 class BoxOverCircles : public BoxInSession {};
 
 TEST_P(BoxOverCircles, WhatTheBoxCoveredIsRepaintedWhenItCloses) {
@@ -278,27 +467,10 @@ TEST_P(BoxOverCircles, WhatTheBoxCoveredIsRepaintedWhenItCloses) {
         << "where the box was";
 }
 
-// Sway's nested output has the X11 backend's size, which every session here takes.
-TSessionKind BoxSessionOf(TSessionKind Kind) {
-    Kind.Width = 1024;
-    Kind.Height = 768;
-    return Kind;
-}
-
-const TSessionKind MutterOnX = BoxSessionOf(XSessionOf(TWindowManager::Mutter));
-const TSessionKind BoxSessions[] = {BoxSessionOf(XSessionOf()),
-                                    BoxSessionOf(XSessionOf(TWindowManager::Openbox)),
-                                    BoxSessionOf(XSessionOf(TWindowManager::KwinX11)),
-                                    MutterOnX,
-                                    BoxSessionOf(XSessionOf(TWindowManager::Xfwm4)),
-                                    BoxSessionOf(XSessionOf(TWindowManager::I3)),
-                                    BoxSessionOf(XSessionOf(TWindowManager::Fluxbox)),
-                                    BoxSessionOf(XSessionOf(TWindowManager::Icewm)),
-                                    BoxSessionOf(WaylandSessionOf(TCompositor::Weston)),
-                                    BoxSessionOf(WaylandSessionOf(TCompositor::Sway)),
-                                    BoxSessionOf(WaylandSessionOf(TCompositor::Kwin)),
-                                    BoxSessionOf(WaylandSessionOf(TCompositor::Mutter)),
-                                    BoxSessionOf(WaylandSessionOf(TCompositor::GnomeShell))};
+// The sessions of the first movement, and gnome-shell.
+const TSessionKind GnomeShell = SizedForSway(WaylandSessionOf(TCompositor::GnomeShell));
+const std::vector<TSessionKind> BoxSessions =
+    Joined(Joined(XSessions, Compositors), std::span(&GnomeShell, 1));
 
 // A quit signal (the session ending, the terminal closed, Ctrl+C) ends the program with the box
 // up as it does without it: at once and with status 0, however the box is drawn. The three share
@@ -329,12 +501,150 @@ std::vector<TSessionKind> BoxSessionsBut(const TSessionKind& Left) {
     return Kinds;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, BoxOverCircles, testing::ValuesIn(BoxSessionsBut(MutterOnX)),
+INSTANTIATE_TEST_SUITE_P(Sessions, BoxOverCircles, testing::ValuesIn(BoxSessions),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, HeldKey,
-    testing::ValuesIn(BoxSessionsBut(BoxSessionOf(WaylandSessionOf(TCompositor::Kwin)))),
+    testing::ValuesIn(BoxSessionsBut(SizedForSway(WaylandSessionOf(TCompositor::Kwin)))),
     [](const auto& Info) { return TestNameOf(Info.param); });
+
+// A window manager's iconify request for Handle, as its button or key sends it: xdotool's
+// windowminimize sends the ICCCM's WM_CHANGE_STATE.
+void Iconify(TSession& Server, Window Handle) {
+    TChild Tool("xdotool", {"windowminimize", std::to_string(Handle)},
+                Server.TXServer::ClientEnvironment());
+    Tool.WaitForExit(5s);
+}
+
+// Whether the window manager offers Action (_NET_WM_ACTION_MINIMIZE, say) for Handle.
+bool Offers(TSession& Server, Window Handle, const char* Action) {
+    const std::vector<unsigned long> Actions =
+        PropertyValues(Server.Connection(), Handle, "_NET_WM_ALLOWED_ACTIONS");
+    return std::ranges::find(Actions, XInternAtom(Server.Connection(), Action, False)) !=
+           Actions.end();
+}
+
+// Has the test's own connection hear what happens to Handle from now on, for WaitUntilHidden.
+void Watch(TSession& Server, Window Handle) {
+    XSelectInput(Server.Connection(), Handle, StructureNotifyMask | PropertyChangeMask);
+    XSync(Server.Connection(), False);
+}
+
+// The state the window manager gave Handle (NormalState, IconicState), if any.
+std::optional<long> WmState(TSession& Server, Window Handle) {
+    const std::vector<unsigned long> State =
+        PropertyValues(Server.Connection(), Handle, "WM_STATE");
+    return State.empty() ? std::nullopt : std::optional(static_cast<long>(State.front()));
+}
+
+// Waits until the window manager hid Handle (unmapped it, or made it iconic), as the test's own
+// connection hears since Watch.
+bool WaitUntilHidden(TSession& Server, Window Handle, std::chrono::milliseconds Timeout = 5s) {
+    Display* Connection = Server.Connection();
+    return WaitFor(
+        [&] {
+            XEvent Event;
+            bool Hidden = false;
+            while (XCheckWindowEvent(Connection, Handle, StructureNotifyMask | PropertyChangeMask,
+                                     &Event)) {
+                Hidden = Hidden || Event.type == UnmapNotify ||
+                         (Event.type == PropertyNotify && WmState(Server, Handle) == IconicState);
+            }
+            return Hidden;
+        },
+        Timeout);
+}
+
+bool Viewable(TSession& Server, Window Handle) {
+    XWindowAttributes Attributes{};
+    return XGetWindowAttributes(Server.Connection(), Handle, &Attributes) != 0 &&
+           Attributes.map_state == IsViewable;
+}
+
+// A window manager that hides the box (its iconify button or key) hides the program with it
+// (openbox, xfwm4, fluxbox and kwin do, on a request; icewm, mutter and i3 refuse it): the box and
+// the main window are back within a second, the box above and still modal.
+class BoxIconified : public BoxInSession {};
+
+TEST_P(BoxIconified, IsBackAtOnceOverTheWindowAndStillModal) {
+    const TRect Area = OpenBox("Escape");
+    ASSERT_FALSE(Area.IsEmpty());
+    const Window Box = *BoxWindow();
+    const Window Main = *Pimzel->Handle();
+    std::cout << "[ FIGURE   ] " << NameOf(GetParam()) << " offers to iconify the box: "
+              << (Offers(Server, Box, "_NET_WM_ACTION_MINIMIZE") ? "yes" : "no") << "\n";
+    Watch(Server, Box);
+    Iconify(Server, Box);
+    // Icewm, mutter and i3 refuse to.
+    const bool Hid = WaitUntilHidden(Server, Box, 2s);
+    const auto Hidden = std::chrono::steady_clock::now();
+    std::cout << "[ FIGURE   ] the box hidden on the request: " << (Hid ? "yes" : "no") << "\n";
+    // The window where it was, whole: with the box up, icewm shows its task bar over it.
+    const TRect Screen{0, 0, Server.Width(), Server.Height()};
+    EXPECT_TRUE(WaitFor(
+        [&] { return Viewable(Server, Main) && Server.AreaOf(Main) == Screen && BoxShown(); }, 1s))
+        << "the box and the window are not back within a second";
+    if (Hid) {
+        std::cout << "[ FIGURE   ] back after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - Hidden)
+                         .count()
+                  << " ms\n";
+    }
+    // Still modal: nothing reaches the window, and the keys are the box's.
+    Server.MoveTo(100, 600);
+    Server.Click(1);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
+    Server.Key("Return");
+    EXPECT_TRUE(BoxGone(Area)) << "Return did not close the box";
+}
+
+// The main window keeps the design's behaviour: a window manager may minimise it, and restored it
+// shows only its colour, the circles it showed gone.
+class Minimised : public BoxInSession {};
+
+TEST_P(Minimised, TheRestoredWindowShowsOnlyItsColour) {
+    Server.MoveTo(300, 200);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
+    const std::pair<int, int> Away{Server.Width() / 2, Server.Height() - 100};
+    Server.MoveTo(Away.first, Away.second);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(Away.first, Away.second) == clWhite; }));
+    const Window Main = *Pimzel->Handle();
+    Watch(Server, Main);
+    Iconify(Server, Main);
+    ASSERT_TRUE(WaitUntilHidden(Server, Main)) << "the window manager did not minimise it";
+    ASSERT_TRUE(WaitFor([&] { return !Pimzel->Covers(); }, 5s)) << "still on the screen";
+    TChild Restore("xdotool", {"windowactivate", std::to_string(Main)},
+                   Server.TXServer::ClientEnvironment());
+    Restore.WaitForExit(5s);
+    ASSERT_TRUE(WaitFor([&] { return Viewable(Server, Main) && Pimzel->Covers(); }, 5s))
+        << "not restored";
+    // The pointer, where it rests, comes to lie over the window again: that is a movement.
+    std::string Said;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Said = DifferenceFromCircles(Server, {Away}, false);
+            return Said.empty();
+        },
+        5s))
+        << Said;
+}
+
+const TSessionKind Iconifying[] = {SizedForSway(XSessionOf(TWindowManager::Openbox)),
+                                   SizedForSway(XSessionOf(TWindowManager::Xfwm4)),
+                                   SizedForSway(XSessionOf(TWindowManager::Icewm)),
+                                   SizedForSway(XSessionOf(TWindowManager::Fluxbox)),
+                                   SizedForSway(XSessionOf(TWindowManager::KwinX11)),
+                                   SizedForSway(XSessionOf(TWindowManager::Mutter)),
+                                   SizedForSway(XSessionOf(TWindowManager::I3))};
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BoxIconified, testing::ValuesIn(Iconifying),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
+// I3 minimises nothing.
+INSTANTIATE_TEST_SUITE_P(Sessions, Minimised,
+                         testing::ValuesIn(std::span(Iconifying).first(std::size(Iconifying) - 1)),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
 
 } // namespace

@@ -16,6 +16,11 @@ private:
 } // namespace
 
 std::vector<TColor> ExpectedCircle(int X, int Y, double Scale, const TRect& Area) {
+    return ExpectedCircles({{X, Y}}, Scale, Area);
+}
+
+std::vector<TColor> ExpectedCircles(const std::vector<std::pair<int, int>>& Centres, double Scale,
+                                    const TRect& Area) {
     std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Area.Right * Area.Bottom));
     const TPixelSurface Surface{Pixels.data(), Area.Right, Area.Bottom, Area.Right, {}};
     FillRect(Surface, Surface.Bounds(), clBtnFace);
@@ -24,7 +29,9 @@ std::vector<TColor> ExpectedCircle(int X, int Y, double Scale, const TRect& Area
     Canvas.Attach(Device);
     Canvas.Pen.Color = clBlack;
     Canvas.Brush.Color = clWhite;
-    Canvas.Ellipse(X - 10, Y - 10, X + 10, Y + 10);
+    for (const auto& [X, Y] : Centres) {
+        Canvas.Ellipse(X - 10, Y - 10, X + 10, Y + 10);
+    }
     std::vector<TColor> Colors;
     for (int Row = Area.Top; Row < Area.Bottom; ++Row) {
         for (int Column = Area.Left; Column < Area.Right; ++Column) {

@@ -2,6 +2,7 @@
 
 // What the screen must show, drawn by the program's own canvas in memory, and what it shows.
 
+#include <utility>
 #include <vector>
 
 #include "Session.h"
@@ -10,5 +11,8 @@
 // The circle the program draws for a motion to (X, Y) in logical pixels, on its background, at
 // Scale device pixels to a logical one, as the screen's pixels in Area.
 std::vector<TColor> ExpectedCircle(int X, int Y, double Scale, const TRect& Area);
+// The same for motions to each of Centres in turn.
+std::vector<TColor> ExpectedCircles(const std::vector<std::pair<int, int>>& Centres, double Scale,
+                                    const TRect& Area);
 // The server's screen in Area, row by row.
 std::vector<TColor> ScreenIn(TXServer& Server, const TRect& Area);

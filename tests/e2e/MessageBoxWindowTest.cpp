@@ -20,23 +20,6 @@ namespace {
 constexpr const char* Hint = "Sie können das Programm nur mit Alt-F4 beenden";
 constexpr const char* Caption = "Pimzel V0.01 Beta";
 
-std::vector<unsigned long> Property(Display* Connection, Window Holder, const char* Name) {
-    Atom Type = 0;
-    int Format = 0;
-    unsigned long Count = 0;
-    unsigned long After = 0;
-    unsigned char* Data = nullptr;
-    std::vector<unsigned long> Values;
-    if (XGetWindowProperty(Connection, Holder, XInternAtom(Connection, Name, False), 0, 64, False,
-                           AnyPropertyType, &Type, &Format, &Count, &After, &Data) == Success &&
-        Format == 32) {
-        const auto* Longs = reinterpret_cast<const unsigned long*>(Data);
-        Values.assign(Longs, Longs + Count);
-    }
-    XFree(Data);
-    return Values;
-}
-
 std::string Utf8Property(Display* Connection, Window Holder, const char* Name) {
     Atom Type = 0;
     int Format = 0;
@@ -96,9 +79,9 @@ TEST_P(MessageBoxWindow, IsADialogOfItsOwnerShowingItsTextThatReturnCloses) {
     Window TransientFor = 0;
     XGetTransientForHint(Connection, Handle, &TransientFor);
     EXPECT_EQ(TransientFor, *Owner);
-    EXPECT_EQ(Property(Connection, Handle, "_NET_WM_WINDOW_TYPE"),
+    EXPECT_EQ(PropertyValues(Connection, Handle, "_NET_WM_WINDOW_TYPE"),
               std::vector<unsigned long>{XInternAtom(Connection, "_NET_WM_WINDOW_TYPE_DIALOG", 0)});
-    const std::vector<unsigned long> State = Property(Connection, Handle, "_NET_WM_STATE");
+    const std::vector<unsigned long> State = PropertyValues(Connection, Handle, "_NET_WM_STATE");
     EXPECT_NE(std::find(State.begin(), State.end(),
                         XInternAtom(Connection, "_NET_WM_STATE_MODAL", False)),
               State.end());

@@ -18,6 +18,11 @@ TSessionKind WaylandSessionOf(TCompositor Compositor, int Scale) {
     TSessionKind Kind;
     Kind.Compositor = Compositor;
     Kind.Scale = Scale;
+    // Cage's output is the size its X11 backend gives its window, which cage cannot be told.
+    if (Compositor == TCompositor::Cage) {
+        Kind.Width = 1024;
+        Kind.Height = 768;
+    }
     return Kind;
 }
 
@@ -64,32 +69,50 @@ std::map<std::string, std::string> TSession::ClientEnvironment() const {
     return FCompositor ? FCompositor->ClientEnvironment() : TXServer::ClientEnvironment();
 }
 
+namespace {
+
+// A program the test started itself, its stderr in a file of the test's.
+class TChildRun : public TProgramRun {
+public:
+    TChildRun(const std::string& Program, const std::map<std::string, std::string>& Environment)
+        : FLogFile((std::filesystem::temp_directory_path() /
+                    ("pimzel-" + std::to_string(getpid()) + ".log"))
+                       .string()),
+          FChild(Program, {}, Environment, FLogFile) {}
+
+    pid_t Pid() override { return FChild.Pid(); }
+    std::optional<int> WaitForExit(std::chrono::milliseconds Timeout) override {
+        return FChild.WaitForExit(Timeout);
+    }
+    bool Running() override { return FChild.Running(); }
+    bool Terminate(std::chrono::milliseconds Timeout) override { return FChild.Terminate(Timeout); }
+    std::string Log() const override {
+        std::ifstream File(FLogFile);
+        std::stringstream Text;
+        Text << File.rdbuf();
+        return Text.str();
+    }
+
+private:
+    std::string FLogFile;
+    TChild FChild;
+};
+
+} // namespace
+
 TPimzel::TPimzel(TSession& Session, const std::map<std::string, std::string>& Environment,
                  const std::string& Program)
-    : FSession(Session),
-      FProcess(
-          Program, {},
-          [&] {
-              std::map<std::string, std::string> All = Session.ClientEnvironment();
-              All.merge(QuietSound());
-              for (const auto& [Name, Value] : Environment) {
-                  All[Name] = Value;
-              }
-              return All;
-          }(),
-          LogFile()) {}
-
-std::string TPimzel::LogFile() {
-    return (std::filesystem::temp_directory_path() /
-            ("pimzel-" + std::to_string(getpid()) + ".log"))
-        .string();
-}
-
-std::string TPimzel::Log() const {
-    std::ifstream File(LogFile());
-    std::stringstream Text;
-    Text << File.rdbuf();
-    return Text.str();
+    : FSession(Session) {
+    std::map<std::string, std::string> All = Session.ClientEnvironment();
+    All.merge(QuietSound());
+    for (const auto& [Name, Value] : Environment) {
+        All[Name] = Value;
+    }
+    if (Session.OnWayland() && Session.Compositor().RunsItsApplication()) {
+        FProcess = Session.Compositor().RunApplication({Program}, All);
+    } else {
+        FProcess = std::make_unique<TChildRun>(Program, All);
+    }
 }
 
 bool TPimzel::Covers() {
@@ -110,10 +133,10 @@ std::string TPimzel::WaitUntilShown() {
     if (!FSession.OnWayland()) {
         return WaitUntilShownOnX();
     }
-    if (!WaitFor([this] { return Covers() || !FProcess.Running(); }, 10s)) {
+    if (!WaitFor([this] { return Covers() || !FProcess->Running(); }, 10s)) {
         return "the window did not cover the output; its stderr: " + Log();
     }
-    if (!FProcess.Running()) {
+    if (!FProcess->Running()) {
         return "the program ended: " + Log();
     }
     return "";
@@ -147,7 +170,7 @@ std::string TPimzel::WaitUntilShownOnX() {
     };
     if (!WaitFor([this] { return Handle().has_value(); }, 10s)) {
         return std::string("no window titled Pimzel appeared; the program is ") +
-               (FProcess.Running() ? "running" : "gone") + ", its stderr: " + Log();
+               (FProcess->Running() ? "running" : "gone") + ", its stderr: " + Log();
     }
     if (!WaitFor([this] { return HasKeyboard(); })) {
         return "the window did not get the keyboard focus";

@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -68,9 +69,10 @@ public:
     std::string WaitUntilShown();
     // Whether the window covers the whole screen now, away from wherever the pointer is.
     bool Covers();
-    TChild& Process() { return FProcess; }
+    // Under cage, the program is cage's application.
+    TProgramRun& Process() { return *FProcess; }
     // What the program wrote to stderr so far.
-    std::string Log() const;
+    std::string Log() const { return FProcess->Log(); }
     // Its top-level window on the session's X server (none in a compositor).
     std::optional<Window> Handle() { return FSession.FindWindow("Pimzel"); }
     // Whether the keyboard's input goes to the window now. In a compositor, which tells no other
@@ -78,9 +80,8 @@ public:
     bool HasKeyboard();
 
 private:
-    static std::string LogFile();
     std::string WaitUntilShownOnX();
 
     TSession& FSession;
-    TChild FProcess;
+    std::unique_ptr<TProgramRun> FProcess;
 };

@@ -1,5 +1,6 @@
 #include "WaylandSession.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,8 +33,76 @@ void WriteInvisibleCursorTheme(const std::filesystem::path& Icons) {
         .write(reinterpret_cast<const char*>(Words), sizeof Words);
 }
 
-// Sway will not run as root; an unprivileged user runs it instead.
-constexpr int SwayUser = 65534;
+// Sway and cage will not run as root; an unprivileged user (nobody) runs them instead.
+constexpr int Unprivileged = 65534;
+
+// Cage's application: it waits for the command line a test writes to "command" beside it, runs
+// it with its stderr in "program.log", its process id in "pid" (the command execs the program),
+// and keeps its exit status in "status". Cage ends with it.
+constexpr const char* ApplicationScript = R"(Folder=$(dirname "$0")
+Waited=0
+until [ -e "$Folder/command" ]; do
+    Waited=$((Waited + 1))
+    [ "$Waited" -le 6000 ] || exit 125
+    sleep 0.05
+done
+sh -c 'echo $$ >"$1/pid.new" && mv "$1/pid.new" "$1/pid" && . "$1/command"' sh "$Folder" \
+    2>"$Folder/program.log"
+echo $? >"$Folder/status.new"
+mv "$Folder/status.new" "$Folder/status"
+)";
+
+// Text as one word of a shell's command line.
+std::string Quoted(const std::string& Text) {
+    std::string Word = "'";
+    for (const char C : Text) {
+        Word += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    }
+    return Word + "'";
+}
+
+// What cage runs as its application, told by the files its script keeps.
+class TApplicationRun : public TProgramRun {
+public:
+    // CageRunning tells whether cage, and so its script, still runs; it is asked only while the
+    // compositor lives.
+    TApplicationRun(std::filesystem::path Folder, std::function<bool()> CageRunning)
+        : FFolder(std::move(Folder)), FCageRunning(std::move(CageRunning)) {}
+
+    pid_t Pid() override {
+        if (FPid == 0) {
+            WaitFor([&] { return std::filesystem::exists(FFolder / "pid"); }, 20s);
+            std::ifstream(FFolder / "pid") >> FPid;
+        }
+        return FPid;
+    }
+    std::optional<int> WaitForExit(std::chrono::milliseconds Timeout) override {
+        if (!WaitFor([&] { return !Running(); }, Timeout)) {
+            return std::nullopt;
+        }
+        int ExitStatus = -1;
+        std::ifstream(FFolder / "status") >> ExitStatus;
+        // The shell says 128 and the signal's number for a program a signal ended.
+        return ExitStatus > 128 ? -1 : ExitStatus;
+    }
+    // The script keeps the status once the program ended; without it, the program ended where
+    // cage did.
+    bool Running() override {
+        return !std::filesystem::exists(FFolder / "status") && FCageRunning();
+    }
+    bool Terminate(std::chrono::milliseconds Timeout) override {
+        if (Pid() > 0) {
+            kill(FPid, SIGTERM);
+        }
+        return WaitForExit(Timeout).has_value();
+    }
+    std::string Log() const override { return ReadFile(FFolder / "program.log"); }
+
+private:
+    std::filesystem::path FFolder;
+    std::function<bool()> FCageRunning;
+    pid_t FPid = 0;
+};
 
 // Whether a window of the compositor's (the only client of the test's X server) is mapped.
 bool OutputWindowShown(Display* Connection) {
@@ -77,6 +146,8 @@ const char* NameOf(TCompositor Kind) {
         return "mutter";
     case TCompositor::GnomeShell:
         return "gnome-shell";
+    case TCompositor::Cage:
+        return "cage";
     }
     return "?";
 }
@@ -104,6 +175,11 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
             Arguments.emplace_back("--xwayland");
         }
         FProcess.emplace("weston", Arguments, Environment, LogPath);
+    } else if (Kind == TCompositor::Cage) {
+        StartCage(Environment, LogPath);
+        if (!FStartFailure.empty()) {
+            return;
+        }
     } else if (Kind != TCompositor::Sway) {
         StartOnSessionBus(Kind, Scale, WithXWayland, Environment, LogPath);
         if (!FStartFailure.empty()) {
@@ -113,8 +189,8 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
         FSocket = "sway";
         const std::filesystem::path Config = FRuntimeDir / "config";
         std::ofstream(Config) << "output * bg #303030 solid_color scale " << Scale << "\n";
-        if (chown(FRuntimeDir.c_str(), SwayUser, SwayUser) != 0 ||
-            chown(Config.c_str(), SwayUser, SwayUser) != 0) {
+        if (chown(FRuntimeDir.c_str(), Unprivileged, Unprivileged) != 0 ||
+            chown(Config.c_str(), Unprivileged, Unprivileged) != 0) {
             FStartFailure = "cannot hand the runtime directory to an unprivileged user";
             return;
         }
@@ -124,15 +200,15 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
                                 {"WLR_LIBINPUT_NO_DEVICES", "1"},
                                 {"HOME", FRuntimeDir.string()}});
         FProcess.emplace("setpriv",
-                         std::vector<std::string>{"--reuid=" + std::to_string(SwayUser),
-                                                  "--regid=" + std::to_string(SwayUser),
+                         std::vector<std::string>{"--reuid=" + std::to_string(Unprivileged),
+                                                  "--regid=" + std::to_string(Unprivileged),
                                                   "--clear-groups", "sway", "-c", Config.string()},
                          SwayEnvironment, LogPath);
     }
     const std::filesystem::path Socket = FRuntimeDir / FSocket;
-    // Sway names its socket itself; it is the only one in the directory.
+    // Sway and cage name their sockets themselves; it is the only one in the directory.
     const auto Listening = [&] {
-        if (Kind != TCompositor::Sway) {
+        if (Kind != TCompositor::Sway && Kind != TCompositor::Cage) {
             return std::filesystem::exists(Socket);
         }
         for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
@@ -167,11 +243,60 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     // back to the origin pins both to the same place.
     Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
     Server.MoveTo(0, 0);
-    // Mutter draws its own cursor, in no theme of ours: off the corners that tell a window
-    // covers the output.
-    if (Kind == TCompositor::Mutter || Kind == TCompositor::GnomeShell) {
-        Server.MoveTo(0, Server.Height() / 2);
+    // Then off the corners that tell a window covers the output: a window appearing under the
+    // pointer paints its circle there, and mutter draws its own cursor, in no theme of ours.
+    Server.MoveTo(0, Server.Height() / 2);
+}
+
+// Cage runs as nobody, in a folder of its own that nobody owns and everyone may read, so that
+// the test, as root, reaches its socket and files. It starts an Xwayland on a display number of
+// its choosing: in a mount and network namespace of its own, where the only X socket is the
+// test's server's, that number cannot be any other test's. It aborts on SIGTERM, so it is ended
+// with SIGKILL.
+void TWaylandCompositor::StartCage(const std::map<std::string, std::string>& Environment,
+                                   const std::string& LogPath) {
+    const std::filesystem::path Script = FRuntimeDir / "application.sh";
+    std::ofstream(Script) << ApplicationScript;
+    if (chown(FRuntimeDir.c_str(), Unprivileged, Unprivileged) != 0 ||
+        chmod(FRuntimeDir.c_str(), 0755) != 0) {
+        FStartFailure = "cannot hand the runtime directory to an unprivileged user";
+        return;
     }
+    const std::string Folder = Quoted(FRuntimeDir.string());
+    const std::string Socket = "/tmp/.X11-unix/X" + FServer.Name().substr(1);
+    const std::string Kept = Quoted((FRuntimeDir / "x11").string());
+    const std::string Namespace = "mkdir " + Kept + " && mount --bind /tmp/.X11-unix " + Kept +
+                                  " && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && touch " +
+                                  Socket + " && mount --bind " + Kept + "/X" +
+                                  FServer.Name().substr(1) + " " + Socket + " && umount " + Kept +
+                                  " && exec setpriv --reuid=" + std::to_string(Unprivileged) +
+                                  " --regid=" + std::to_string(Unprivileged) +
+                                  " --clear-groups cage -- sh " + Folder + "/application.sh";
+    std::map<std::string, std::string> CageEnvironment = Environment;
+    CageEnvironment.insert({{"WLR_BACKENDS", "x11"},
+                            {"WLR_RENDERER", "pixman"},
+                            {"WLR_X11_OUTPUTS", "1"},
+                            {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                            {"HOME", FRuntimeDir.string()}});
+    FProcess.emplace("unshare", std::vector<std::string>{"--mount", "--net", "sh", "-c", Namespace},
+                     CageEnvironment, LogPath);
+}
+
+std::unique_ptr<TProgramRun>
+TWaylandCompositor::RunApplication(const std::vector<std::string>& Command,
+                                   const std::map<std::string, std::string>& Environment) {
+    std::string Line = "exec env";
+    for (const auto& [Name, Value] : Environment) {
+        Line += " " + Quoted(Name + "=" + Value);
+    }
+    for (const std::string& Word : Command) {
+        Line += " " + Quoted(Word);
+    }
+    // Whole before cage's script sees it.
+    std::ofstream(FRuntimeDir / "command.new") << Line << "\n";
+    std::filesystem::rename(FRuntimeDir / "command.new", FRuntimeDir / "command");
+    return std::make_unique<TApplicationRun>(FRuntimeDir,
+                                             [this] { return FProcess && FProcess->Running(); });
 }
 
 // Kwin, mutter and gnome-shell want a session bus: one of the test's own, which starts no
@@ -256,6 +381,10 @@ bool TWaylandCompositor::LeaveOverview(const std::function<bool()>& Covered) {
 }
 
 TWaylandCompositor::~TWaylandCompositor() {
+    if (FKind == TCompositor::Cage) {
+        // SIGKILL, as the child goes.
+        FProcess.reset();
+    }
     if (FProcess) {
         FProcess->Terminate();
     }

@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ProgramRun.h"
 #include "XSession.h"
 
-enum class TCompositor { Weston, Sway, Kwin, Mutter, GnomeShell };
+// Cage is a kiosk: it runs one application itself, and ends with it.
+enum class TCompositor { Weston, Sway, Kwin, Mutter, GnomeShell, Cage };
 
 // The compositor's name, for test names and messages.
 const char* NameOf(TCompositor Kind);
@@ -37,6 +41,14 @@ public:
     // What a client needs to connect to it (and nothing that would lead it to X).
     std::map<std::string, std::string> ClientEnvironment() const;
     std::string Log() const;
+    // Whether it runs its one application itself (cage), which a client then is: see
+    // RunApplication.
+    bool RunsItsApplication() const { return FKind == TCompositor::Cage; }
+    // Has cage run Command (a program and its arguments) as its application, with Environment
+    // over cage's own, and the program's stderr kept; once a session. Cage ends with it.
+    std::unique_ptr<TProgramRun>
+    RunApplication(const std::vector<std::string>& Command,
+                   const std::map<std::string, std::string>& Environment);
     // Runs a sway command (swaymsg) on it, as the user at its keyboard would; its exit status.
     int Command(const std::string& Text) const;
     // Brings the windows to the front where the compositor starts in an overview of them
@@ -45,6 +57,8 @@ public:
     bool LeaveOverview(const std::function<bool()>& Covered);
 
 private:
+    void StartCage(const std::map<std::string, std::string>& Environment,
+                   const std::string& LogPath);
     void StartOnSessionBus(TCompositor Kind, int Scale, bool WithXWayland,
                            std::map<std::string, std::string> Environment,
                            const std::string& LogPath);

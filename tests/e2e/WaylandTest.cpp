@@ -59,9 +59,10 @@ TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
     TPimzel Pimzel(Server, {{"DISPLAY", Server.Name()}});
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     EXPECT_FALSE(Server.FindWindow("Form1").has_value()) << "a window on the X display";
-    const std::vector<TColor> Screen = Server.Screen();
-    EXPECT_EQ(std::count(Screen.begin(), Screen.end(), clBtnFace),
-              static_cast<std::ptrdiff_t>(Screen.size()))
+    // All the window's, but for the circle where the pointer rests as it appears, cut off by the
+    // left edge.
+    const TRect Output{0, 0, Server.Width(), Server.Height()};
+    EXPECT_TRUE(Server.Screen() == ExpectedCircle(0, Server.Height() / 2, 1, Output))
         << "the output is not all the window's";
     Server.MoveTo(300, 200);
     ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));

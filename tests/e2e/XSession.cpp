@@ -438,6 +438,23 @@ std::optional<TRect> TXServer::FindColor(TColor Color, const TRect& Area) {
     return Found.IsEmpty() ? std::nullopt : std::optional(Found);
 }
 
+std::vector<unsigned long> PropertyValues(Display* Server, Window Holder, const char* Name) {
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0;
+    unsigned long After = 0;
+    unsigned char* Data = nullptr;
+    std::vector<unsigned long> Values;
+    if (XGetWindowProperty(Server, Holder, XInternAtom(Server, Name, False), 0, 64, False,
+                           AnyPropertyType, &Type, &Format, &Count, &After, &Data) == Success &&
+        Format == 32) {
+        const auto* Longs = reinterpret_cast<const unsigned long*>(Data);
+        Values.assign(Longs, Longs + Count);
+    }
+    XFree(Data);
+    return Values;
+}
+
 std::optional<Window> FindWindowTitled(Display* Server, const std::string& Title) {
     return FindTitled(Server, DefaultRootWindow(Server), Title, 3);
 }

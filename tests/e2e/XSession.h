@@ -96,5 +96,8 @@ private:
     Display* FDisplay = nullptr;
 };
 
+// The 32-bit values (atoms, cardinals, windows) of Holder's property Name, whatever its type;
+// none where it has none.
+std::vector<unsigned long> PropertyValues(Display* Server, Window Holder, const char* Name);
 // The viewable window titled Title on Server, among the root's children and grandchildren.
 std::optional<Window> FindWindowTitled(Display* Server, const std::string& Title);
