@@ -40,13 +40,22 @@ bool HoldsOpen(pid_t Pid, const fs::path& File) {
     return false;
 }
 
-// On X and on Wayland alike.
+// On X and on Wayland alike, and where cage runs it as its one application, as the login
+// session does.
 class DefaultSounds : public testing::TestWithParam<TSessionKind> {};
 
 TEST_P(DefaultSounds, EachButtonPlaysASoundOfItsOwn) {
     const TTempDir Folder;
     const std::string Program = CopyPimzelTo(Folder.Path());
-    const fs::path Audio = Folder.Path() / "audio.raw";
+    // Where cage runs the program as its application, the program is an unprivileged user's: it
+    // reaches its copy, and writes the sound into a folder anyone may write to, beside the copy
+    // rather than its own folder, whose modules it would then refuse.
+    fs::permissions(Folder.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    fs::create_directory(Folder.Path() / "sound");
+    fs::permissions(Folder.Path() / "sound", fs::perms::all);
+    const fs::path Audio = Folder.Path() / "sound" / "audio.raw";
 
     TSession Server(GetParam());
     if (!Server.StartFailure().empty()) {
@@ -85,7 +94,8 @@ TEST_P(DefaultSounds, EachButtonPlaysASoundOfItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, DefaultSounds,
-                         testing::Values(XSessionOf(), WaylandSessionOf(TCompositor::Weston)),
+                         testing::Values(XSessionOf(), WaylandSessionOf(TCompositor::Weston),
+                                         WaylandSessionOf(TCompositor::Cage)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
 } // namespace

@@ -1,7 +1,8 @@
-// The X login session "Pimzel" as a display manager runs it: the command of the session's
+// The login sessions "Pimzel" as a display manager runs them: the command of the session's
 // desktop file, run by a shell script that execs it (as Debian's Xsession does), with the
-// command found on the PATH, on an X server with nothing else on it. The session is that one
-// process, so it ends when Pimzel does.
+// command found on the PATH. The X session's is Pimzel alone on an X server with nothing else on
+// it; the Wayland session's is cage with Pimzel as its one application. Either session ends when
+// Pimzel does.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "Session.h"
 #include "tests/TempDir.h"
@@ -38,6 +40,8 @@ std::string EntryValue(const fs::path& Path, const std::string& Key) {
 class TInstalledCommand {
 public:
     TInstalledCommand() {
+        // Cage runs its application as an unprivileged user, who must reach these too.
+        fs::permissions(FFolder.Path(), ReadableByAll);
         fs::create_directory(FFolder.Path() / "bin");
         fs::create_symlink(PimzelExecutable(), FFolder.Path() / "bin" / "pimzel");
     }
@@ -48,11 +52,14 @@ public:
     // A session script that execs Command, as the display manager's session script does.
     std::string SessionScript(const std::string& Command) const {
         const fs::path Script = FFolder.Write("Xsession", "#!/bin/sh\nexec " + Command + "\n");
-        fs::permissions(Script, fs::perms::owner_all);
+        fs::permissions(Script, ReadableByAll);
         return Script.string();
     }
 
 private:
+    static constexpr fs::perms ReadableByAll = fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec;
     TTempDir FFolder;
 };
 
@@ -89,6 +96,31 @@ TEST(XLoginSession, CoversTheBareServerAndAltF4WithNoBoxEndsItWithStatusZero) {
     ASSERT_TRUE(WaitFor([&] { return Pimzel.HasKeyboard(); }));
     Server.Key("F4", {"Alt_L"});
     EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 0) << Pimzel.Log();
+}
+
+// Cage covers the output with Pimzel, and Alt+F4 ends Pimzel and with it cage, and so the session,
+// each with status 0: back to the login screen.
+TEST(WaylandLoginSession, CageRunsPimzelAloneAndAltF4EndsBothWithStatusZero) {
+    const std::string Exec = EntryValue(WAYLAND_SESSION_FILE, "Exec");
+    constexpr std::string_view Kiosk = "cage -- ";
+    ASSERT_TRUE(Exec.starts_with(Kiosk)) << WAYLAND_SESSION_FILE << ": Exec=" << Exec;
+    EXPECT_EQ(EntryValue(WAYLAND_SESSION_FILE, "TryExec"), "cage");
+    const TInstalledCommand Command;
+
+    // The session's cage is the harness's, which runs the rest of the command line as its
+    // application.
+    TSession Server(WaylandSessionOf(TCompositor::Cage));
+    if (!Server.StartFailure().empty()) {
+        GTEST_SKIP() << Server.StartFailure();
+    }
+    TPimzel Pimzel(Server, {{"PATH", Command.Path()}},
+                   Command.SessionScript(Exec.substr(Kiosk.size())));
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "") << Pimzel.Log();
+    EXPECT_TRUE(WaitFor([&] { return Pimzel.Covers(); }));
+
+    Server.Key("F4", {"Alt_L"});
+    EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 0) << Pimzel.Log();
+    EXPECT_EQ(Server.Compositor().WaitForExit(10s), 0) << Server.Compositor().Log();
 }
 
 } // namespace

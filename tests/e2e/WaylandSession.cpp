@@ -38,7 +38,7 @@ constexpr int Unprivileged = 65534;
 
 // Cage's application: it waits for the command line a test writes to "command" beside it, runs
 // it with its stderr in "program.log", its process id in "pid" (the command execs the program),
-// and keeps its exit status in "status". Cage ends with it.
+// and keeps its exit status in "status". Cage ends with it, and with its status.
 constexpr const char* ApplicationScript = R"(Folder=$(dirname "$0")
 Waited=0
 until [ -e "$Folder/command" ]; do
@@ -48,8 +48,10 @@ until [ -e "$Folder/command" ]; do
 done
 sh -c 'echo $$ >"$1/pid.new" && mv "$1/pid.new" "$1/pid" && . "$1/command"' sh "$Folder" \
     2>"$Folder/program.log"
-echo $? >"$Folder/status.new"
+Status=$?
+echo $Status >"$Folder/status.new"
 mv "$Folder/status.new" "$Folder/status"
+exit $Status
 )";
 
 // Text as one word of a shell's command line.

@@ -3,6 +3,7 @@
 // A Wayland compositor of each test's own, nested in the test's Xvfb: its X11 backend turns the
 // XTest input injected there into Wayland input, and what it shows is read back from Xvfb.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,6 +33,10 @@ public:
 
     const std::string& StartFailure() const { return FStartFailure; }
     pid_t Pid() const { return FProcess ? FProcess->Pid() : -1; }
+    // Its exit status once it ended by itself within Timeout (cage ends with its application).
+    std::optional<int> WaitForExit(std::chrono::milliseconds Timeout) {
+        return FProcess ? FProcess->WaitForExit(Timeout) : std::nullopt;
+    }
     // The X display its XWayland listens on (":N"), once it says so; empty before or without.
     std::string XWaylandDisplay() const;
     // Its XWayland, while it runs (weston starts it for the first X client).
