@@ -1,6 +1,7 @@
 #include "platform/Sound.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,16 @@ std::unique_ptr<TSoundDevice> LoadSoundDevice() {
     return std::unique_ptr<TSoundDevice>(Create != nullptr ? Create() : nullptr);
 }
 
+// The sound service's threads (its worker, and those its libraries start: the PulseAudio loop's,
+// alsa-lib's writer) allocate a little around each press. glibc would give each an arena of its
+// own, whose slack and fragments stay resident beside the main arena's. Besides the event loop's
+// they are the process's only threads, and they seldom allocate, so the main arena they share
+// instead costs no contention to speak of. The limit is the process's, and glibc fixes it the
+// first time a second thread allocates: it is set before the worker starts.
+void ShareTheMainArena() {
+    mallopt(M_ARENA_MAX, 1);
+}
+
 std::mutex PreparedLock;
 std::vector<std::string> PreparedNames;
 
@@ -118,7 +129,10 @@ std::vector<std::string> PreparedNames;
 // the audio output. It holds only the newest request: a press replaces one not yet started.
 class TSoundService {
 public:
-    TSoundService() : FDataDirs(SoundDataDirs()), FWorker([this] { Work(); }) {}
+    TSoundService() : FDataDirs(SoundDataDirs()) {
+        ShareTheMainArena();
+        FWorker = std::thread([this] { Work(); });
+    }
     TSoundService(const TSoundService&) = delete;
     TSoundService& operator=(const TSoundService&) = delete;
 
@@ -290,7 +304,7 @@ private:
     TSoundCache FCache;
     std::map<TBuiltInSound, TSamples> FBuiltIn;
 
-    // The worker comes last, so that it starts only once every member it uses is constructed.
+    // The worker starts in the constructor's body, once every member it uses is constructed.
     std::thread FWorker;
 };
 
