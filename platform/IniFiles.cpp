@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "platform/Utf8.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LEMark = "\xFF\xFE";
 constexpr std::string_view Utf16BEMark = "\xFE\xFF";
+
+// The file is read in pieces of this size.
+constexpr std::size_t ChunkSize = 16 * 1024;
 
 bool IsBlank(char Byte) {
     return Byte == ' ' || Byte == '\t';
@@ -51,20 +55,21 @@ std::string ReadHead(const std::string& FileName, std::size_t MaxBytes) {
     std::string Bytes;
     struct stat Info {};
     if (fstat(File, &Info) == 0 && S_ISREG(Info.st_mode)) {
-        // The file's size is not asked: it may grow or shrink while it is read.
-        Bytes.resize(MaxBytes);
-        std::size_t Filled = 0;
-        while (Filled < MaxBytes) {
-            const ssize_t Count = read(File, Bytes.data() + Filled, MaxBytes - Filled);
+        // The bytes are gathered as they come, so that a small file costs a small string: a
+        // large block, once freed, would raise glibc's threshold for mapping blocks of their own,
+        // and the heap would keep more of what later allocations free.
+        std::array<char, ChunkSize> Chunk;
+        while (Bytes.size() < MaxBytes) {
+            const ssize_t Count =
+                read(File, Chunk.data(), std::min(Chunk.size(), MaxBytes - Bytes.size()));
             if (Count < 0 && errno == EINTR) {
                 continue;
             }
             if (Count <= 0) {
                 break;
             }
-            Filled += static_cast<std::size_t>(Count);
+            Bytes.append(Chunk.data(), static_cast<std::size_t>(Count));
         }
-        Bytes.resize(Filled);
     }
     close(File);
     return Bytes;
