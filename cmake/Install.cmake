@@ -18,10 +18,11 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(PIMZEL_INSTALL_DIR lib/pimzel)
 
 install(TARGETS pimzel RUNTIME DESTINATION ${PIMZEL_INSTALL_DIR})
-# The modules the program opens from beside itself: the sound service's, the Wayland backend and
-# the message box's fonts.
-install(TARGETS pimzel_sound pimzel_wayland pimzel_text LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
-set(PIMZEL_BINARIES pimzel pimzel_sound pimzel_wayland pimzel_text)
+# The modules the program opens from beside itself: the sound service's and the sound card's,
+# the Wayland backend and the message box's fonts.
+install(TARGETS pimzel_sound pimzel_sound_card pimzel_wayland pimzel_text
+        LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})
+set(PIMZEL_BINARIES pimzel pimzel_sound pimzel_sound_card pimzel_wayland pimzel_text)
 # A stripped installation (the package's) loses the compilers' .comment notes too, as Debian's
 # own packages do: every object, the C runtime's included, names its compiler there.
 foreach(binary IN LISTS PIMZEL_BINARIES)

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -156,10 +157,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<TSoundOutput> OpenAlsaOutput() {
+TSoundOutput* PimzelOpenSoundCardV1() {
     snd_lib_error_set_handler(Quiet);
-    auto Output = std::make_unique<TAlsaOutput>();
-    if (!Output->Present()) {
+    auto* Output = new (std::nothrow) TAlsaOutput;
+    if (Output != nullptr && !Output->Present()) {
+        delete Output;
         return nullptr;
     }
     return Output;

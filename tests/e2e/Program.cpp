@@ -10,7 +10,8 @@ std::string CopyPimzelTo(const std::filesystem::path& Folder,
                          const std::filesystem::path& Program) {
     std::filesystem::copy_file(Program, Folder / Program.filename());
     // Its modules go with it: the program finds them beside itself.
-    for (const char* Module : {"pimzel-sound.so", "pimzel-text.so", "pimzel-wayland.so"}) {
+    for (const char* Module :
+         {"pimzel-sound.so", "pimzel-sound-card.so", "pimzel-text.so", "pimzel-wayland.so"}) {
         std::filesystem::copy_file(Program.parent_path() / Module, Folder / Module);
     }
     return (Folder / Program.filename()).string();

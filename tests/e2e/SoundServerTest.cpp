@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,17 @@ protected:
         EXPECT_TRUE(FPimzel->Process().Running()) << FPimzel->Log();
     }
 
+    // Whether the program has a file whose name holds Name mapped.
+    bool Maps(std::string_view Name) {
+        std::ifstream Mappings("/proc/" + std::to_string(FPimzel->Process().Pid()) + "/maps");
+        for (std::string Line; std::getline(Mappings, Line);) {
+            if (Line.find(Name) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void TearDown() override {
         if (FPimzel) {
             FX.Key("F4", {"Alt_L"});
@@ -106,13 +118,16 @@ TEST_P(SoundServer, ASinkThatGoesAndComesBack) {
     EXPECT_TRUE(ClickIsHeard()) << "the first press after the sink is back";
 }
 
+// alsa-lib is loaded only once a press finds no server, and stays loaded once it is.
 TEST_P(SoundServer, AServerKilledAndStartedAgain) {
     ASSERT_TRUE(FServer.Start());
     ASSERT_TRUE(FServer.AddSink());
     StartPimzel();
     EXPECT_TRUE(ClickIsHeard());
+    EXPECT_FALSE(Maps("libasound.so")) << "with a server answering";
     FServer.Kill();
     ClickUnheard();
+    EXPECT_TRUE(WaitFor([&] { return Maps("libasound.so"); }, 10s)) << "with no server";
     ASSERT_TRUE(FServer.Start());
     ASSERT_TRUE(FServer.AddSink());
     EXPECT_TRUE(ClickIsHeard()) << "the first press after the server is back";

@@ -43,7 +43,7 @@ for key in left right middle; do
 done
 # The program and its modules name their libraries themselves; those they load in turn are their
 # packages' to depend on.
-for binary in pimzel pimzel-sound.so pimzel-wayland.so pimzel-text.so; do
+for binary in pimzel pimzel-sound.so pimzel-sound-card.so pimzel-wayland.so pimzel-text.so; do
     path=$scratch/root/usr/lib/pimzel/$binary
     libraries=$(readelf -d "$path" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     [ -n "$libraries" ] || fail "the packed $binary names no libraries"
