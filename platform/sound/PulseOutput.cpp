@@ -185,7 +185,11 @@ private:
             pa_threaded_mainloop_wait(FLoop);
         }
         if (Timeout != nullptr) {
+            // The loop sleeps until the deadline of a timer freed from outside it, and would
+            // wake for nothing seconds later, when all is idle: it is woken now instead, to
+            // reckon its sleep again.
             Api->time_free(Timeout);
+            pa_mainloop_api_once(Api, [](pa_mainloop_api*, void*) {}, nullptr);
         }
         return !FTimedOut;
     }

@@ -133,6 +133,32 @@ TEST_P(SoundServer, AServerKilledAndStartedAgain) {
     EXPECT_TRUE(ClickIsHeard()) << "the first press after the server is back";
 }
 
+// While nothing sounds, the program keeps its output ready without a single wake-up: not before
+// the first press, whose output is made after the first frame, nor once a sound has ended. Each
+// span is longer than the program's longest wait for the server to answer.
+TEST_P(SoundServer, IdleItNeverWakes) {
+    constexpr auto Span = 4s;
+    const auto Switches = [&] {
+        return ReadProcessStats(FPimzel->Process().Pid()).ContextSwitches;
+    };
+    ASSERT_TRUE(FServer.Start());
+    ASSERT_TRUE(FServer.AddSink());
+    StartPimzel();
+    ASSERT_TRUE(WaitFor([&] { return Maps("pimzel-sound.so"); }, 10s));
+    // The output is made and the sounds decoded a moment after the module is loaded.
+    std::this_thread::sleep_for(500ms);
+    const long long BeforeAnyPress = Switches();
+    std::this_thread::sleep_for(Span);
+    EXPECT_EQ(Switches() - BeforeAnyPress, 0) << "before any press";
+
+    EXPECT_TRUE(ClickIsHeard());
+    // The tone and the output's rest after it.
+    std::this_thread::sleep_for(1500ms);
+    const long long AfterASound = Switches();
+    std::this_thread::sleep_for(Span);
+    EXPECT_EQ(Switches() - AfterASound, 0) << "after a sound";
+}
+
 // The sound libraries start loading only once the first frame is on the screen: a press at that
 // moment waits for them and is heard all the same.
 TEST_P(SoundServer, APressAtTheFirstFrameIsHeard) {
