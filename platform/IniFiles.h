@@ -89,9 +89,10 @@ public:
     // Of a larger file only its first this many bytes are read, and it counts as ending there:
     // what lies beyond gives the default, and a line the bound cuts ends at it. A settings file
     // of a few keys is a few hundred bytes, and three values of the longest a read delivers take
-    // some 12 KiB even in UTF-16, so the bound leaves ample room for comments and long lines
-    // while a sparse or huge file in the file's place costs the start well under a millisecond,
-    // not the seconds a read to its end would.
+    // some 12 KiB even in UTF-16, so the bound leaves ample room for comments and long lines,
+    // while a sparse or huge file in the file's place costs the start under 2 ms for the three
+    // keys (the worst is one value line filling the bound), not the seconds a read to its end
+    // would.
     static constexpr std::size_t MaxFileBytes = std::size_t{256} << 10;
 
     explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
