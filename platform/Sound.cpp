@@ -31,8 +31,11 @@ constexpr const char* ModuleName = "pimzel-sound.so";
 constexpr off_t MaxFileBytes = off_t{64} << 20;
 constexpr std::size_t MaxCachedSounds = 8;
 constexpr std::size_t MaxCachedBytes = std::size_t{32} << 20;
-// How long after a sound's end the output is put to rest: the output's own delay and a margin.
-constexpr auto RestDelay = std::chrono::milliseconds(500);
+// How long after a sound's end the output is put to rest: the output's own delay (10 ms on a
+// server, 20 ms on the card) and a margin. Soon, since a press that finds the stream corked is
+// heard sooner than one on a stream still running dry: on PulseAudio at the floor client's time,
+// against about a millisecond more.
+constexpr auto RestDelay = std::chrono::milliseconds(100);
 
 // What tells a file apart from the one read earlier under the same path.
 struct TFileKey {
