@@ -156,23 +156,12 @@ private:
 // CPU time (ms) and context switches of all a process's threads.
 struct TCost {
     double CpuMs = 0;
-    long Switches = 0;
+    long long Switches = 0;
 };
 
 TCost CostOf(pid_t Pid) {
-    TCost Cost{ReadProcessStats(Pid).CpuSeconds * 1000, 0};
-    const fs::path Tasks = "/proc/" + std::to_string(Pid) + "/task";
-    for (const auto& Task : fs::directory_iterator(Tasks)) {
-        std::ifstream TaskStatus(Task.path() / "status");
-        std::string Line;
-        while (std::getline(TaskStatus, Line)) {
-            if (Line.starts_with("voluntary_ctxt_switches:") ||
-                Line.starts_with("nonvoluntary_ctxt_switches:")) {
-                Cost.Switches += std::stol(Line.substr(Line.find(':') + 1));
-            }
-        }
-    }
-    return Cost;
+    const TProcessStats Stats = ReadProcessStats(Pid);
+    return {Stats.CpuSeconds * 1000, Stats.ContextSwitches};
 }
 
 TCost IdleCost(pid_t Pid) {
@@ -253,8 +242,8 @@ TFigures Measure(const TClient& Client, const TSoundServer& Server, TRecorder& R
 
 void PrintRow(const char* Name, const TFigures& Floor, const TFigures& Pimzel) {
     for (const auto& [Who, Figures] : {std::pair{"floor", &Floor}, std::pair{"Pimzel", &Pimzel}}) {
-        std::printf("| %s | %s | %.1f ms (%.1f–%.1f) | %.1f / %.1f ms | %.0f ms / %ld | %.0f ms / "
-                    "%ld | %.1f MiB |%s\n",
+        std::printf("| %s | %s | %.1f ms (%.1f–%.1f) | %.1f / %.1f ms | %.0f ms / %lld | %.0f ms / "
+                    "%lld | %.1f MiB |%s\n",
                     Name, Who, Median(Figures->First),
                     Figures->First.empty()
                         ? NAN
@@ -311,11 +300,11 @@ int main() {
             .write(reinterpret_cast<const char*>(Wave.data()),
                    static_cast<std::streamsize>(Wave.size()));
     }
-    // The program, its X11 backend and its sound module in a folder of their own, with settings
+    // The program, its X11 backend and its sound modules in a folder of their own, with settings
     // naming the tone.
     const fs::path Program = Dir.Path() / "pimzel";
     fs::copy_file(PimzelExecutable(), Program);
-    for (const char* Module : {"pimzel-x11.so", "pimzel-sound.so"}) {
+    for (const char* Module : {"pimzel-x11.so", "pimzel-sound.so", "pimzel-sound-card.so"}) {
         fs::copy_file(fs::path(PimzelExecutable()).replace_filename(Module), Dir.Path() / Module);
     }
     std::ofstream(Dir.Path() / "pimzel.ini") << "[Sound]\nleft=" << Tone.string() << "\n";

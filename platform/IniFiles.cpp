@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <memory>
 
 #include "platform/Utf8.h"
 
@@ -16,8 +16,8 @@ constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LEMark = "\xFF\xFE";
 constexpr std::string_view Utf16BEMark = "\xFE\xFF";
 
-// The file is read in pieces of this size, so a huge file costs time but not memory.
-constexpr std::size_t ChunkSize = 64 * 1024;
+// The file is read in pieces of this size.
+constexpr std::size_t ChunkSize = 16 * 1024;
 
 bool IsBlank(char Byte) {
     return Byte == ' ' || Byte == '\t';
@@ -36,35 +36,43 @@ bool IsLowSurrogate(char16_t Unit) {
     return Unit >= 0xDC00 && Unit <= 0xDFFF;
 }
 
-// Feeds the file to Lookup until it has its answer. Only a regular file is read: opening a FIFO
-// without a writer, or reading a device, could keep the program waiting for ever.
-void Scan(const std::string& FileName, TIniLookup& Lookup) {
+// The file's first bytes, up to MaxBytes. Only a regular file is read: opening a FIFO without a
+// writer, or reading a device, could keep the program waiting for ever. A file that cannot be
+// read gives no bytes, as an empty one does.
+std::string ReadHead(const std::string& FileName, std::size_t MaxBytes) {
     // A name without its folder (one made where the executable's folder could not be told) would
     // be looked up in whatever folder the program was started from.
     if (!FileName.starts_with('/')) {
-        return;
+        return {};
     }
     int File = -1;
     do {
         File = open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (File < 0 && errno == EINTR);
     if (File < 0) {
-        return;
+        return {};
     }
+    std::string Bytes;
     struct stat Info {};
     if (fstat(File, &Info) == 0 && S_ISREG(Info.st_mode)) {
-        const auto Buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
-        for (;;) {
-            const ssize_t Count = read(File, Buffer.get(), ChunkSize);
+        // The bytes are gathered as they come, so that a small file costs a small string: a
+        // large block, once freed, would raise glibc's threshold for mapping blocks of their own,
+        // and the heap would keep more of what later allocations free.
+        std::array<char, ChunkSize> Chunk;
+        while (Bytes.size() < MaxBytes) {
+            const ssize_t Count =
+                read(File, Chunk.data(), std::min(Chunk.size(), MaxBytes - Bytes.size()));
             if (Count < 0 && errno == EINTR) {
                 continue;
             }
-            if (Count <= 0 || Lookup.Feed({Buffer.get(), static_cast<std::size_t>(Count)})) {
+            if (Count <= 0) {
                 break;
             }
+            Bytes.append(Chunk.data(), static_cast<std::size_t>(Count));
         }
     }
     close(File);
+    return Bytes;
 }
 
 } // namespace
@@ -119,18 +127,36 @@ TIniLookup::TIniLookup(std::string_view Section, std::string_view Ident)
 bool TIniLookup::Feed(std::string_view Bytes) {
     while (!Bytes.empty() && FState != TState::Done) {
         // Most of a large file is lines that cannot matter: go straight to their end.
-        if (FState == TState::SkipLine && FEncoding == TEncoding::Bytes) {
-            const std::size_t Newline = Bytes.find('\n');
-            const std::size_t LineEnd = std::min(Newline, Bytes.substr(0, Newline).find('\r'));
-            if (LineEnd == std::string_view::npos) {
+        if (FState == TState::SkipLine) {
+            Bytes.remove_prefix(ToLineEnd(Bytes));
+            if (Bytes.empty()) {
                 break;
             }
-            Bytes.remove_prefix(LineEnd);
         }
         Decode(static_cast<unsigned char>(Bytes.front()));
         Bytes.remove_prefix(1);
     }
     return FState == TState::Done;
+}
+
+std::size_t TIniLookup::ToLineEnd(std::string_view Bytes) const {
+    if (FEncoding == TEncoding::Bytes) {
+        const std::size_t Newline = Bytes.find('\n');
+        return std::min({Newline, Bytes.substr(0, Newline).find('\r'), Bytes.size()});
+    }
+    // Half a unit or half a pair held over is decoded first: what it ends in is not known yet.
+    if (FEncoding == TEncoding::Undecided || FOddByte || FHighSurrogate) {
+        return 0;
+    }
+    const std::size_t High = FEncoding == TEncoding::Utf16LE ? 1 : 0;
+    std::size_t Unit = 0;
+    for (; Unit + 1 < Bytes.size(); Unit += 2) {
+        const char Low = Bytes[Unit + 1 - High];
+        if (Bytes[Unit + High] == 0 && (Low == '\n' || Low == '\r')) {
+            break;
+        }
+    }
+    return Unit;
 }
 
 std::optional<std::string> TIniLookup::Finish() {
@@ -211,6 +237,11 @@ void TIniLookup::PutUnit(char16_t Unit) {
 }
 
 void TIniLookup::PutCodePoint(char32_t CodePoint) {
+    // Most of a UTF-16 file is ASCII, which needs no text made for it.
+    if (CodePoint < 0x80) {
+        Put(static_cast<char>(CodePoint));
+        return;
+    }
     for (const char Byte : Utf8Of(CodePoint)) {
         Put(Byte);
     }
@@ -239,6 +270,11 @@ void TIniLookup::Put(char Byte) {
             EndSectionName(LineEnd);
         } else {
             FName.Put(Byte);
+            // Outside the section, a line whose name cannot be the section's is one to skip;
+            // inside it, any section line ends the search, whatever its name.
+            if (!FInSection && FName.Exceeds(FSection.size())) {
+                FState = TState::SkipLine;
+            }
         }
         break;
     case TState::Key:
@@ -249,6 +285,10 @@ void TIniLookup::Put(char Byte) {
             FState = FName.Is(FIdent) ? TState::Value : TState::SkipLine;
         } else {
             FName.Put(Byte);
+            // A key too long to be the one searched for makes the rest of its line not matter.
+            if (FName.Exceeds(FIdent.size())) {
+                FState = TState::SkipLine;
+            }
         }
         break;
     case TState::Value:
@@ -281,7 +321,10 @@ void TIniLookup::EndSectionName(bool LineEnd) {
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident,
                                  std::string_view Default) const {
+    if (!FContents) {
+        FContents = ReadHead(FFileName, MaxFileBytes);
+    }
     TIniLookup Lookup(Section, Ident);
-    Scan(FFileName, Lookup);
+    Lookup.Feed(*FContents);
     return Lookup.Finish().value_or(std::string(Default));
 }

@@ -37,6 +37,9 @@ private:
         void Put(char Byte);
         // Whether the field is Name, ignoring ASCII case.
         bool Is(std::string_view Name) const;
+        // Whether the field is already longer than Length without its blanks, and so can never
+        // be a name of that length, however the line goes on.
+        bool Exceeds(std::size_t Length) const { return FTrimmedLength > Length; }
         // The field without its enclosing quotes, cut to its first whole characters within
         // MaxLength bytes. Needs a capacity of MaxLength + 2.
         std::string Text(std::size_t MaxLength) const;
@@ -52,6 +55,8 @@ private:
     enum class TEncoding { Undecided, Bytes, Utf16LE, Utf16BE };
     enum class TState { LineStart, SectionName, Key, Value, SkipLine, Done };
 
+    // How many of Bytes, while a line is skipped, come before its end and need no decoding.
+    std::size_t ToLineEnd(std::string_view Bytes) const;
     void Decode(unsigned char Byte);
     void DecideEncoding(unsigned char Byte);
     void PutUnit(char16_t Unit);
@@ -75,8 +80,21 @@ private:
 // Reads settings from an INI file: [Section] lines, each followed by Ident=Value lines. The file
 // is read when asked, never written; a missing file is no error and gives the defaults. A file
 // name that is not an absolute path counts as missing.
+//
+// The file is read once, at the first ReadString, and every later ReadString looks in what was
+// read then: the reads of one start cost one open and one read of the file however many keys
+// they ask for, and changes made to it in between do not mix two versions of it.
 class TIniFile : public TObject {
 public:
+    // Of a larger file only its first this many bytes are read, and it counts as ending there:
+    // what lies beyond gives the default, and a line the bound cuts ends at it. A settings file
+    // of a few keys is a few hundred bytes, and three values of the longest a read delivers take
+    // some 12 KiB even in UTF-16, so the bound leaves ample room for comments and long lines,
+    // while a sparse or huge file in the file's place costs the start under 2 ms for the three
+    // keys (the worst is one value line filling the bound), not the seconds a read to its end
+    // would.
+    static constexpr std::size_t MaxFileBytes = std::size_t{256} << 10;
+
     explicit TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
     // The value of Ident in Section, or Default where the file, the section or the key is missing
@@ -87,4 +105,6 @@ public:
 
 private:
     std::string FFileName;
+    // The file's bytes once the first ReadString has read them; a reader is used on one thread.
+    mutable std::optional<std::string> FContents;
 };

@@ -39,3 +39,10 @@ inline constexpr TModule<decltype(PIMZEL_MODULE_ENTRY(PimzelOpenTextRenderer))> 
 extern "C" TSoundDevice* PIMZEL_MODULE_ENTRY(PimzelCreateSoundDevice)(std::string& Reason) noexcept;
 inline constexpr TModule<decltype(PIMZEL_MODULE_ENTRY(PimzelCreateSoundDevice))> SoundModule{
     "pimzel-sound.so", PIMZEL_MODULE_SYMBOL(PimzelCreateSoundDevice), "the sound"};
+
+// The sound card's output through alsa-lib, which the sound module opens only where no sound
+// server answers; its type is the sound module's own.
+class TSoundOutput;
+extern "C" TSoundOutput* PIMZEL_MODULE_ENTRY(PimzelOpenSoundCard)(std::string& Reason) noexcept;
+inline constexpr TModule<decltype(PIMZEL_MODULE_ENTRY(PimzelOpenSoundCard))> SoundCardModule{
+    "pimzel-sound-card.so", PIMZEL_MODULE_SYMBOL(PimzelOpenSoundCard), "the sound card's output"};

@@ -1,6 +1,7 @@
 #include "platform/Sound.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,8 +29,11 @@ using TClock = std::chrono::steady_clock;
 constexpr off_t MaxFileBytes = off_t{64} << 20;
 constexpr std::size_t MaxCachedSounds = 8;
 constexpr std::size_t MaxCachedBytes = std::size_t{32} << 20;
-// How long after a sound's end the output is put to rest: the output's own delay and a margin.
-constexpr auto RestDelay = std::chrono::milliseconds(500);
+// How long after a sound's end the output is put to rest: the output's own delay (10 ms on a
+// server, 20 ms on the card) and a margin. Soon, since a press that finds the stream corked is
+// heard sooner than one on a stream still running dry: on PulseAudio at the floor client's time,
+// against about a millisecond more.
+constexpr auto RestDelay = std::chrono::milliseconds(100);
 
 // What tells a file apart from the one read earlier under the same path.
 struct TFileKey {
@@ -112,6 +116,16 @@ std::unique_ptr<TSoundDevice> LoadSoundDevice() {
     }
 }
 
+// The sound service's threads (its worker, and those its libraries start: the PulseAudio loop's,
+// alsa-lib's writer) allocate a little around each press. glibc would give each an arena of its
+// own, whose slack and fragments stay resident beside the main arena's. Besides the event loop's
+// they are the process's only threads, and they seldom allocate, so the main arena they share
+// instead costs no contention to speak of. The limit is the process's, and glibc fixes it the
+// first time a second thread allocates: it is set before the worker starts.
+void ShareTheMainArena() {
+    mallopt(M_ARENA_MAX, 1);
+}
+
 std::mutex PreparedLock;
 std::vector<std::string> PreparedNames;
 
@@ -119,7 +133,10 @@ std::vector<std::string> PreparedNames;
 // the audio output. It holds only the newest request: a press replaces one not yet started.
 class TSoundService {
 public:
-    TSoundService() : FDataDirs(SoundDataDirs()), FWorker([this] { Work(); }) {}
+    TSoundService() : FDataDirs(SoundDataDirs()) {
+        ShareTheMainArena();
+        FWorker = std::thread([this] { Work(); });
+    }
     TSoundService(const TSoundService&) = delete;
     TSoundService& operator=(const TSoundService&) = delete;
 
@@ -291,7 +308,7 @@ private:
     TSoundCache FCache;
     std::map<TBuiltInSound, TSamples> FBuiltIn;
 
-    // The worker comes last, so that it starts only once every member it uses is constructed.
+    // The worker starts in the constructor's body, once every member it uses is constructed.
     std::thread FWorker;
 };
 

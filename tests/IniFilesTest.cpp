@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@ namespace {
 // What ReadString is given as its default, so that a default is told apart from any value.
 const std::string Fallback = "(default)";
 
-enum class TPlace { File, Missing, Directory, Fifo, Unreadable };
+// SparseTail is the content followed by a hole up to 4 GiB, which reads as NULs.
+enum class TPlace { File, Missing, Directory, Fifo, Unreadable, SparseTail };
 
 struct TCase {
     const char* Name;
@@ -58,6 +61,13 @@ std::string Garbage() {
 const std::string A2047(2047, 'a');
 const std::string A2046(2046, 'a');
 const std::string A2045(2045, 'a');
+// A comment line that fills the file up to Size bytes once Before and After are around it.
+std::string FillTo(std::size_t Size, std::string_view Before, std::string_view After) {
+    return std::string(Before) + ';' + std::string(Size - Before.size() - After.size() - 2, 'x') +
+           '\n' + std::string(After);
+}
+constexpr std::size_t Bound = TIniFile::MaxFileBytes;
+
 const std::u16string LoneHigh(1, char16_t{0xD800});
 const std::u16string LoneLow(1, char16_t{0xDC00});
 
@@ -91,6 +101,10 @@ std::vector<TCase> Cases() {
         {"Utf8MarkHalf", "\xEF\xBB[Sound]\nleft=a\n", Fallback},
         {"Utf16LE", Utf16(u"[Sound]\r\nleft=Grüße ☃ 😀\r\n", false), "Grüße ☃ 😀"},
         {"Utf16BE", Utf16(u"[Sound]\r\nleft=Grüße ☃ 😀", true), "Grüße ☃ 😀"},
+        {"Utf16SkippedLinesLE",
+         Utf16(u";c☃ 😀\r\n[Other]\nleft=no\r[Sound]\r\n;left=no\nleft=yes", false), "yes"},
+        {"Utf16SkippedLinesBE",
+         Utf16(u";c☃ 😀\r\n[Other]\nleft=no\r[Sound]\r\n;left=no\nleft=yes", true), "yes"},
         {"Utf16BadSurrogates",
          Utf16(u"[Sound]\nleft=a" + LoneHigh + u"b" + LoneLow + u"c" + LoneHigh, false),
          "a\uFFFDb\uFFFDc\uFFFD"},
@@ -116,6 +130,19 @@ std::vector<TCase> Cases() {
         {"GarbageOnly", Garbage(), Fallback},
         {"BytesPassedOn", Garbage() + "\n[Sound]\nleft=\x80\xFF" + std::string(1, '\0') + "z\n",
          "\x80\xFF" + std::string(1, '\0') + "z"},
+        {"KeyEndingAtTheBound", FillTo(Bound, "[Sound]\n", "left=abc"), "abc"},
+        {"ValueCutByTheBound", FillTo(Bound + 2, "[Sound]\n", "left=abc"), "a"},
+        {"KeyBeyondTheBound", FillTo(Bound + 100, "[Sound]\n", "right=r\nleft=abc"), Fallback},
+        {"KeyBeforeTheBound", FillTo(Bound * 4, "[Sound]\nleft=abc\n", ""), "abc"},
+        {.Name = "SparseFile",
+         .Content = "[Sound]\nleft=abc\n",
+         .Expected = "abc",
+         .Place = TPlace::SparseTail},
+        {.Name = "SparseFileMissingKey",
+         .Content = "[Sound]\nleft=abc\n",
+         .Expected = Fallback,
+         .Ident = "middle",
+         .Place = TPlace::SparseTail},
         {.Name = "Directory", .Content = "", .Expected = Fallback, .Place = TPlace::Directory},
         {.Name = "Fifo", .Content = "", .Expected = Fallback, .Place = TPlace::Fifo},
         {.Name = "Unreadable",
@@ -155,21 +182,53 @@ TEST_P(IniFile, ReadString) {
         Directory.Write("pimzel.ini", Case.Content);
         std::filesystem::permissions(Path, std::filesystem::perms::none);
         break;
+    case TPlace::SparseTail:
+        Directory.Write("pimzel.ini", Case.Content);
+        std::filesystem::resize_file(Path, std::uintmax_t{4} << 30);
+        break;
     }
     // A read that blocks ends the test program here, not after CTest's much longer timeout.
     alarm(5);
     EXPECT_EQ(TIniFile(Path).ReadString(Case.Section, Case.Ident, Fallback), Case.Expected);
     alarm(0);
 
-    // The file arrives in pieces of any size: one byte at a time must give the same.
+    // The file arrives in pieces of any size: one byte at a time must give the same, of as much
+    // of the file as the reader reads.
     if (Case.Place == TPlace::File) {
         TIniLookup Lookup(Case.Section, Case.Ident);
-        for (const char Byte : Case.Content) {
+        for (const char Byte : std::string_view(Case.Content).substr(0, Bound)) {
             if (Lookup.Feed({&Byte, 1})) {
                 break;
             }
         }
         EXPECT_EQ(Lookup.Finish().value_or(Fallback), Case.Expected);
+    }
+}
+
+// The file is read at the first key asked for, and the later keys come from what was read then:
+// neither a file changed in between nor one removed is read again.
+TEST(IniFileReads, TheFileOnceForAllKeys) {
+    const std::vector<std::pair<const char*, std::function<void(const std::filesystem::path&)>>>
+        Changes = {
+            {"rewritten",
+             [](const std::filesystem::path& File) {
+                 std::ofstream(File, std::ios::trunc) << "[Sound]\nleft=new\nright=new\n";
+             }},
+            {"removed", [](const std::filesystem::path& File) { std::filesystem::remove(File); }},
+        };
+    for (const auto& [Name, Change] : Changes) {
+        SCOPED_TRACE(Name);
+        const TTempDir Directory;
+        const std::filesystem::path File =
+            Directory.Write("pimzel.ini", "[Sound]\nleft=l\nright=r\n");
+        const TIniFile Settings(File);
+        EXPECT_EQ(Settings.ReadString("Sound", "left", Fallback), "l");
+        Change(File);
+        EXPECT_EQ(Settings.ReadString("Sound", "right", Fallback), "r");
+        EXPECT_EQ(Settings.ReadString("Sound", "middle", Fallback), Fallback);
+        EXPECT_EQ(Settings.ReadString("Sound", "left", Fallback), "l");
+        // A reader made afterwards sees the change.
+        EXPECT_NE(TIniFile(File).ReadString("Sound", "right", Fallback), "r");
     }
 }
 

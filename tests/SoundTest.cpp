@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +323,26 @@ TEST_F(Sound, TheDefaultNamesPlayThreeDifferentBuiltInSounds) {
     const std::span<const std::int16_t> Struck = std::span(Bell).subspan(Onset);
     EXPECT_GT(Energy(Struck, 0, 0.1), 4 * Energy(Struck, 0.4, 0.5));
     EXPECT_GT(Energy(Struck, 0.4, 0.5), 0) << "still ringing";
+}
+
+// The service's worker and the threads of the libraries it plays through allocate from the
+// program's main arena: an arena of their own would keep its slack resident.
+TEST_F(Sound, ItsThreadsMakeNoArenaOfTheirOwn) {
+    EXPECT_EQ(PlayedBy((Dir / "left.wav").c_str()), std::vector{LeftTone});
+    char* Text = nullptr;
+    std::size_t Size = 0;
+    FILE* Out = open_memstream(&Text, &Size);
+    ASSERT_NE(Out, nullptr);
+    malloc_info(0, Out);
+    std::fclose(Out);
+    const std::string Info(Text, Size);
+    std::free(Text);
+    int Heaps = 0;
+    for (std::size_t At = Info.find("<heap nr="); At != std::string::npos;
+         At = Info.find("<heap nr=", At + 1)) {
+        ++Heaps;
+    }
+    EXPECT_EQ(Heaps, 1) << Info;
 }
 
 } // namespace

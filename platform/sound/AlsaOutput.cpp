@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/ModuleTable.h"
+
 namespace {
 
 // What the device holds ahead of what is heard: what a press waits for at most.
@@ -156,11 +158,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<TSoundOutput> OpenAlsaOutput() {
+TSoundOutput* PIMZEL_MODULE_ENTRY(PimzelOpenSoundCard)(std::string& Reason) noexcept {
     snd_lib_error_set_handler(Quiet);
-    auto Output = std::make_unique<TAlsaOutput>();
-    if (!Output->Present()) {
-        return nullptr;
-    }
-    return Output;
+    return EnterModule(Reason, []() -> std::unique_ptr<TSoundOutput> {
+        auto Output = std::make_unique<TAlsaOutput>();
+        // Null where there is no card to play on.
+        return Output->Present() ? std::move(Output) : nullptr;
+    });
 }

@@ -185,7 +185,11 @@ private:
             pa_threaded_mainloop_wait(FLoop);
         }
         if (Timeout != nullptr) {
+            // The loop sleeps until the deadline of a timer freed from outside it, and would
+            // wake for nothing seconds later, when all is idle: it is woken now instead, to
+            // reckon its sleep again.
             Api->time_free(Timeout);
+            pa_mainloop_api_once(Api, Nothing, nullptr);
         }
         return !FTimedOut;
     }
@@ -206,6 +210,7 @@ private:
         static_cast<TPulseOutput*>(Self)->FTimedOut = true;
         static_cast<TPulseOutput*>(Self)->Wake();
     }
+    static void Nothing(pa_mainloop_api*, void*) {}
     static void Writable(pa_stream*, std::size_t Bytes, void* Self) {
         static_cast<TPulseOutput*>(Self)->Write(Bytes, PA_SEEK_RELATIVE);
     }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,17 @@ protected:
         EXPECT_TRUE(FPimzel->Process().Running()) << FPimzel->Log();
     }
 
+    // Whether the program has a file whose name holds Name mapped.
+    bool Maps(std::string_view Name) {
+        std::ifstream Mappings("/proc/" + std::to_string(FPimzel->Process().Pid()) + "/maps");
+        for (std::string Line; std::getline(Mappings, Line);) {
+            if (Line.find(Name) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void TearDown() override {
         if (FPimzel) {
             FX.Key("F4", {"Alt_L"});
@@ -106,16 +118,45 @@ TEST_P(SoundServer, ASinkThatGoesAndComesBack) {
     EXPECT_TRUE(ClickIsHeard()) << "the first press after the sink is back";
 }
 
+// alsa-lib is loaded only once a press finds no server, and stays loaded once it is.
 TEST_P(SoundServer, AServerKilledAndStartedAgain) {
     ASSERT_TRUE(FServer.Start());
     ASSERT_TRUE(FServer.AddSink());
     StartPimzel();
     EXPECT_TRUE(ClickIsHeard());
+    EXPECT_FALSE(Maps("libasound.so")) << "with a server answering";
     FServer.Kill();
     ClickUnheard();
+    EXPECT_TRUE(WaitFor([&] { return Maps("libasound.so"); }, 10s)) << "with no server";
     ASSERT_TRUE(FServer.Start());
     ASSERT_TRUE(FServer.AddSink());
     EXPECT_TRUE(ClickIsHeard()) << "the first press after the server is back";
+}
+
+// While nothing sounds, the program keeps its output ready without a single wake-up: not before
+// the first press, whose output is made after the first frame, nor once a sound has ended. Each
+// span is longer than the program's longest wait for the server to answer.
+TEST_P(SoundServer, IdleItNeverWakes) {
+    constexpr auto Span = 4s;
+    const auto Switches = [&] {
+        return ReadProcessStats(FPimzel->Process().Pid()).ContextSwitches;
+    };
+    ASSERT_TRUE(FServer.Start());
+    ASSERT_TRUE(FServer.AddSink());
+    StartPimzel();
+    ASSERT_TRUE(WaitFor([&] { return Maps("pimzel-sound.so"); }, 10s));
+    // The output is made and the sounds decoded a moment after the module is loaded.
+    std::this_thread::sleep_for(500ms);
+    const long long BeforeAnyPress = Switches();
+    std::this_thread::sleep_for(Span);
+    EXPECT_EQ(Switches() - BeforeAnyPress, 0) << "before any press";
+
+    EXPECT_TRUE(ClickIsHeard());
+    // The tone and the output's rest after it.
+    std::this_thread::sleep_for(1500ms);
+    const long long AfterASound = Switches();
+    std::this_thread::sleep_for(Span);
+    EXPECT_EQ(Switches() - AfterASound, 0) << "after a sound";
 }
 
 // The sound libraries start loading only once the first frame is on the screen: a press at that

@@ -11,6 +11,7 @@ readonly INSTALLED_FILES=(
     "bin/pimzel -> ../lib/pimzel/pimzel"
     lib/pimzel/pimzel
     lib/pimzel/pimzel-sound.so
+    lib/pimzel/pimzel-sound-card.so
     lib/pimzel/pimzel-wayland.so
     lib/pimzel/pimzel-x11.so
     lib/pimzel/pimzel-text.so
