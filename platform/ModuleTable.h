@@ -3,9 +3,13 @@
 #include <string>
 
 #include "platform/Modules.h"
-#include "platform/SoundDevice.h"
-#include "platform/TextRenderer.h"
-#include "platform/WindowSystem.h"
+
+// What the modules make, declared only: the table names them, and whoever opens a module
+// includes the interface it uses, so that the table stands below every part that opens one.
+class TSoundDevice;
+class TSoundOutput;
+class TTextRenderer;
+class TWindowSystem;
 
 // Every module of the program, one row each: its file beside the executable, its entry point and
 // what it is. A module's target in CMake (add_pimzel_module) makes the file; its entry point is
@@ -42,7 +46,6 @@ inline constexpr TModule<decltype(PIMZEL_MODULE_ENTRY(PimzelCreateSoundDevice))>
 
 // The sound card's output through alsa-lib, which the sound module opens only where no sound
 // server answers; its type is the sound module's own.
-class TSoundOutput;
 extern "C" TSoundOutput* PIMZEL_MODULE_ENTRY(PimzelOpenSoundCard)(std::string& Reason) noexcept;
 inline constexpr TModule<decltype(PIMZEL_MODULE_ENTRY(PimzelOpenSoundCard))> SoundCardModule{
     "pimzel-sound-card.so", PIMZEL_MODULE_SYMBOL(PimzelOpenSoundCard), "the sound card's output"};
