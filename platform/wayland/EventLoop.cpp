@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/Keyboard.h"
@@ -22,8 +23,11 @@ TWlEventLoop::TWlEventLoop(TWlConnection& Connection, const TWlWindows& Windows)
 
 std::size_t TWlEventLoop::Take(std::span<TWindowEvent> Batch) {
     // The compositor drops a client that falls behind reading (its buffer for it is small), so
-    // what has come is read in before every batch, however many are still queued here.
-    for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
+    // what has come is read in before every batch, however many are still queued here; a batch
+    // taken right after Wait read it already.
+    if (!std::exchange(FJustRead, false)) {
+        for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
+        }
     }
     const std::size_t Count = std::min(Batch.size(), FEvents.size());
     std::copy_n(FEvents.begin(), Count, Batch.begin());
@@ -33,7 +37,16 @@ std::size_t TWlEventLoop::Take(std::span<TWindowEvent> Batch) {
 
 void TWlEventLoop::Wait() {
     while (FEvents.empty()) {
-        WaitOnce(-1);
+        // It sleeps without end unless a window has a spare buffer to give back.
+        int TimeoutMs = -1;
+        for (const auto& [Surface, Window] : FWindows) {
+            const int Rest = Window->RestTimeoutMs();
+            if (Rest >= 0 && (TimeoutMs < 0 || Rest < TimeoutMs)) {
+                TimeoutMs = Rest;
+            }
+        }
+        WaitOnce(TimeoutMs);
+        FJustRead = true;
     }
 }
 
