@@ -12,10 +12,12 @@ const wl_buffer_listener TWlShmBuffer::Listener = {
 };
 
 std::unique_ptr<TWlShmBuffer> TWlShmBuffer::Make(wl_shm* Shm, int Width, int Height,
-                                                 std::string& Reason) {
+                                                 std::string& Reason, TUse Use) {
+    const bool Window = Use == TUse::Window;
     const int Stride = Width * 4;
     const std::size_t Bytes = static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Height);
-    const int Fd = memfd_create("pimzel-buffer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const int Fd =
+        memfd_create(Window ? "pimzel-buffer" : "pimzel-cursor", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (Fd < 0 || ftruncate(Fd, static_cast<off_t>(Bytes)) != 0) {
         Reason = std::string("cannot share a window buffer with the compositor: ") +
                  std::strerror(errno);
@@ -31,11 +33,11 @@ std::unique_ptr<TWlShmBuffer> TWlShmBuffer::Make(wl_shm* Shm, int Width, int Hei
         return nullptr;
     }
     wl_shm_pool* Pool = wl_shm_create_pool(Shm, Fd, static_cast<std::int32_t>(Bytes));
-    wl_buffer* Handle =
-        wl_shm_pool_create_buffer(Pool, 0, Width, Height, Stride, WL_SHM_FORMAT_XRGB8888);
+    wl_buffer* Handle = wl_shm_pool_create_buffer(
+        Pool, 0, Width, Height, Stride, Window ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(Pool);
     close(Fd);
-    // XRGB8888 is little-endian: blue in the lowest byte.
+    // Both formats are little-endian: blue in the lowest byte.
     const TPixelSurface Surface{static_cast<std::uint32_t*>(Pixels), Width, Height, Width,
                                 TPixelFormat{16, 8, 0}};
     try {

@@ -11,10 +11,13 @@
 // the moment it is committed until it says it released it; meanwhile it is not drawn on.
 class TWlShmBuffer {
 public:
+    // A window's pixels are opaque; a cursor's have alpha, premultiplied.
+    enum class TUse { Window, Cursor };
+
     // Returns null where the memory cannot be had, with the reason in Reason: it is made where
     // the compositor's handlers call, which must not throw.
     static std::unique_ptr<TWlShmBuffer> Make(wl_shm* Shm, int Width, int Height,
-                                              std::string& Reason);
+                                              std::string& Reason, TUse Use = TUse::Window);
     ~TWlShmBuffer();
     TWlShmBuffer(const TWlShmBuffer&) = delete;
     TWlShmBuffer& operator=(const TWlShmBuffer&) = delete;
