@@ -322,9 +322,9 @@ TLean MeasureLean(TXServer& Server, TWaylandCompositor& Compositor, const TConte
     }
     const double Before = ReadProcessStats(Pid).RunSeconds;
     const double SessionBefore = RunSeconds(Session);
-    // The trail visits the first rows of the grid, half of it twice.
+    // The trail visits the first rows of the grid, a third of them twice.
     std::vector<std::pair<int, int>> Spots = Grid(Server.Width(), Server.Height());
-    Spots.resize(std::min<std::size_t>(Spots.size(), TrailMotions / 2));
+    Spots.resize(std::min<std::size_t>(Spots.size(), TrailMotions * 3 / 4));
     const TFlood Flood(std::move(Spots), TrailMotions);
     const TFloodShown Shown =
         ShowFlood(Server, Flood, Contender, Run->Process(), TRun::Log, MousePace);
@@ -395,7 +395,8 @@ void PrintLean(const TConfig& Config, const TLean& Floor, const TLean& Pimzel) {
     std::fflush(stdout);
 }
 
-void RaceMatrix() {
+// Races on each session of the matrix whose compositor's name contains Only.
+void RaceMatrix(const std::string& Only = "") {
     std::printf("\nThe floor and Pimzel paired on each session: RSS in MiB at the first frame / "
                 "after %d motions at %d a second / %lld ms at rest; window buffers mapped at the "
                 "same three; exec to first frame (ms); CPU per motion (us) of the client, and of "
@@ -414,6 +415,9 @@ void RaceMatrix() {
     }
     Configs.push_back({TCompositor::Mutter, 1920, 1080, 1});
     for (const TConfig& Config : Configs) {
+        if (std::string(NameOf(Config.Kind)).find(Only) == std::string::npos) {
+            continue;
+        }
         try {
             const auto [Floor, Pimzel] = RacePaired(Config);
             PrintLean(Config, Floor, Pimzel);
@@ -430,7 +434,7 @@ int main(int Arguments, char** Argument) {
     Program = Arguments > 1 ? Argument[1] : PimzelExecutable();
     if (Arguments > 2 && std::string(Argument[2]) == "--matrix") {
         try {
-            RaceMatrix();
+            RaceMatrix(Arguments > 3 ? Argument[3] : "");
         } catch (const std::exception& Error) {
             std::fprintf(stderr, "WaylandBench: %s\n", Error.what());
             return 1;

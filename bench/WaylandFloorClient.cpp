@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "xdg-shell-client.h"
@@ -56,6 +57,8 @@ struct TClient {
     int LogicalWidth = 0;
     int LogicalHeight = 0;
     bool Configured = false;
+    // A configure was acknowledged: the next commit applies it, with a new buffer or none.
+    bool Acked = false;
     int Width = 0;
     int Height = 0;
     // The buffers made; Shown is the one committed last, Drawing the one drawn on (-1: none).
@@ -300,7 +303,9 @@ const xdg_surface_listener ShellSurfaceListener = {
     .configure =
         [](void* Data, xdg_surface* Surface, std::uint32_t Serial) {
             xdg_surface_ack_configure(Surface, Serial);
-            static_cast<TClient*>(Data)->Configured = true;
+            auto& Client = *static_cast<TClient*>(Data);
+            Client.Configured = true;
+            Client.Acked = true;
         },
 };
 
@@ -367,6 +372,12 @@ int main() {
         }
         if (Client.Frame == nullptr && !Client.Damage.empty() && Client.Drawing >= 0) {
             Commit(Client);
+            Client.Acked = false;
+        }
+        // Sway waits for the commit of a configure it sent (200 ms at most) before it shows the
+        // window at its size, even where the size did not change.
+        if (std::exchange(Client.Acked, false)) {
+            wl_surface_commit(Client.Surface);
         }
         TBuffer& Spare = Client.Buffers[1 - Client.Shown];
         int Timeout = -1;

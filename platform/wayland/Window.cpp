@@ -264,6 +264,10 @@ TWlShmBuffer& TWlWindow::DrawOnShown() {
 }
 
 void TWlWindow::BringUpToDate(TWlShmBuffer& Buffer) {
+    // Before the first frame there is nothing shown to bring it up to.
+    if (FShown == nullptr || FShown == &Buffer) {
+        return;
+    }
     for (const TRect& Rect : Buffer.Stale().Rects()) {
         CopyRect(FShown->Surface(), Buffer.Surface(), Rect);
     }

@@ -140,8 +140,20 @@ protected:
     }
     // The program with the memory for more than Allowed buffers at once refused.
     std::map<std::string, std::string> Allowing(int Allowed) const {
-        return {{"LD_PRELOAD", REFUSE_BUFFERS},
+        return {{"LD_PRELOAD", SanitizerRuntime() + REFUSE_BUFFERS},
                 {"PIMZEL_BUFFERS_ALLOWED", std::to_string(Allowed)}};
+    }
+    // A sanitized build's program needs its sanitizer's runtime first of all its libraries: the
+    // one this test has, followed by a colon, else nothing.
+    static std::string SanitizerRuntime() {
+        std::ifstream Maps("/proc/self/maps");
+        for (std::string Line; std::getline(Maps, Line);) {
+            if (const std::size_t Path = Line.find('/');
+                Path != std::string::npos && Line.find("/libasan.so") != std::string::npos) {
+                return Line.substr(Path) + ":";
+            }
+        }
+        return "";
     }
 
     TSession Server{{.Compositor = GetParam(), .Scale = 1, .Width = 1024, .Height = 768}};
