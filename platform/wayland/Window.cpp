@@ -149,7 +149,6 @@ void TWlWindow::Show() {
     // With the first frame on its way, we make what the first movement would otherwise stop
     // for: the pointer's arrow. The second buffer waits until a frame needs it.
     FConnection.LoadCursor();
-    FPost({.Kind = TWindowEventKind::Shown, .Window = FId});
 }
 
 void TWlWindow::Configure(std::uint32_t Serial) {
@@ -384,4 +383,9 @@ void TWlWindow::ReleaseSpare() {
 void TWlWindow::FrameDone() {
     wl_callback_destroy(FFrame);
     FFrame = nullptr;
+    // The first frame done says the window is on the screen: what waits for that (the sound
+    // libraries) would otherwise take the processor from the compositor while it draws it.
+    if (!std::exchange(FShownPosted, true)) {
+        FPost({.Kind = TWindowEventKind::Shown, .Window = FId});
+    }
 }

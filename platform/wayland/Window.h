@@ -32,8 +32,8 @@ public:
     static constexpr std::size_t MaxDamagePerFrame = 64;
 
     // Post queues the window's own events as the compositor gives them (its close, its first
-    // frame shown), in order with the seat's input. Throws EPlatformError if the compositor will
-    // not make the surface.
+    // frame shown, once the compositor says it is), in order with the seat's input. Throws
+    // EPlatformError if the compositor will not make the surface.
     TWlWindow(TWlConnection& Connection, std::function<void(const TWindowEvent&)> Post,
               TWindowId Id, const TWindowSettings& Settings);
     ~TWlWindow() override;
@@ -134,6 +134,8 @@ private:
     // busy.
     TDirtyRegion FDamage{MaxDamagePerFrame};
     wl_callback* FFrame = nullptr;
+    // Whether the window was said to be shown: at its first frame done.
+    bool FShownPosted = false;
 };
 
 // The forms' windows by their surfaces: where the seat's input on a surface goes.
