@@ -44,8 +44,7 @@ struct TImage {
 
 // Draws the same overlapping work on Device, in an order where any reordering shows: circles'
 // rows over each other, a picture over them, then rows over the picture.
-template <class TDraw>
-void DrawScript(const TImage& Image, TDraw Draw) {
+template <class TDraw> void DrawScript(const TImage& Image, TDraw Draw) {
     for (int Step = 0; Step < 12; ++Step) {
         std::vector<TRowSpan> Rows;
         for (int Y = Step; Y < Step + 6; ++Y) {
