@@ -430,31 +430,40 @@ void RaceMatrix(const std::string& Only = "") {
 
 } // namespace
 
+// Runs one part of the benchmark; a part that fails says why and the others still run. Returns
+// whether it ran.
+bool Part(const std::function<void()>& Run) {
+    try {
+        Run();
+        return true;
+    } catch (const std::exception& Error) {
+        std::fprintf(stderr, "WaylandBench: %s\n", Error.what());
+        return false;
+    }
+}
+
 int main(int Arguments, char** Argument) {
     Program = Arguments > 1 ? Argument[1] : PimzelExecutable();
     if (Arguments > 2 && std::string(Argument[2]) == "--matrix") {
-        try {
-            RaceMatrix(Arguments > 3 ? Argument[3] : "");
-        } catch (const std::exception& Error) {
-            std::fprintf(stderr, "WaylandBench: %s\n", Error.what());
-            return 1;
-        }
-        return 0;
+        return Part([&] { RaceMatrix(Arguments > 3 ? Argument[3] : ""); }) ? 0 : 1;
     }
-    try {
+    // A flood at XTest's own pace can outrun what weston holds for a client that stops reading
+    // a moment (to make its second buffer, say); that race failing leaves the others to run.
+    bool Ran = Part([] {
         TXServer Server(ScreenWidth, ScreenHeight);
         const TFigures Floor = MeasureRetried(Server, {"floor", WAYLAND_FLOOR_EXECUTABLE});
         const TFigures Pimzel = MeasureRetried(Server, {"pimzel", Program});
         PrintRace(Floor, Pimzel);
-        RaceMatrix();
-        const TContender Through{"pimzel", Program};
-        const TFigures XWayland =
-            MeasureRetried(Server, Through, {ThroughXWayland, true, MousePace});
-        const TFigures Natively = MeasureRetried(Server, Through, {Native, true, MousePace});
-        PrintPaths(XWayland, Natively);
-    } catch (const std::exception& Error) {
-        std::fprintf(stderr, "WaylandBench: %s\n", Error.what());
-        return 1;
-    }
-    return 0;
+    });
+    Ran = Part([] { RaceMatrix(); }) && Ran;
+    Ran = Part([] {
+              TXServer Server(ScreenWidth, ScreenHeight);
+              const TContender Through{"pimzel", Program};
+              const TFigures XWayland =
+                  MeasureRetried(Server, Through, {ThroughXWayland, true, MousePace});
+              const TFigures Natively = MeasureRetried(Server, Through, {Native, true, MousePace});
+              PrintPaths(XWayland, Natively);
+          }) &&
+          Ran;
+    return Ran ? 0 : 1;
 }

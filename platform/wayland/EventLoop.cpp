@@ -15,6 +15,9 @@ namespace {
 // takes up to the 4 KiB the library reads at once, so the bound lies far above what a batch
 // uses; it only keeps a flood from holding the loop.
 constexpr int MaxReadsPerBatch = 64;
+// Fewer events than that come from a read that did not fill the library's 4 KiB for it: a
+// motion with its pointer frame takes 28 bytes, so a full read brings some 140.
+constexpr std::size_t FewEvents = 16;
 
 } // namespace
 
@@ -23,9 +26,10 @@ TWlEventLoop::TWlEventLoop(TWlConnection& Connection, const TWlWindows& Windows)
 
 std::size_t TWlEventLoop::Take(std::span<TWindowEvent> Batch) {
     // The compositor drops a client that falls behind reading (its buffer for it is small), so
-    // what has come is read in before every batch, however many are still queued here; a batch
-    // taken right after Wait read it already.
-    if (!std::exchange(FJustRead, false)) {
+    // what has come is read in before every batch, however many are still queued here. Right
+    // after Wait read a few events, the read emptied the socket and a poll would find nothing;
+    // after a read of many, more may be waiting.
+    if (!std::exchange(FJustRead, false) || FEvents.size() >= FewEvents) {
         for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
         }
     }
