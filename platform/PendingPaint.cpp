@@ -27,8 +27,10 @@ bool TPendingPaint::FillSpans(TColor Color, std::span<const TRowSpan> Spans,
         return false;
     }
     if (HasPicture()) {
+        const TRect Area = Intersect(RowsBounds(Spans), FPictureSurface.Bounds());
+        ReadyRows(Area, Shown);
         TSurfaceDevice(FPictureSurface).FillSpans(Color, Spans);
-        FPictureDamage.Add(Intersect(RowsBounds(Spans), FPictureSurface.Bounds()));
+        FPictureDamage.Add(Area);
         return true;
     }
     const std::size_t First = FRows.size();
@@ -59,6 +61,7 @@ bool TPendingPaint::DrawImage(const TPixelSurface& Image, int Left, int Top,
         return false;
     }
     if (HasPicture()) {
+        ReadyRows(Area, Shown);
         TSurfaceDevice(FPictureSurface).DrawImage(Image, Left, Top);
         FPictureDamage.Add(Area);
         return true;
@@ -89,26 +92,44 @@ bool TPendingPaint::DrawImage(const TPixelSurface& Image, int Left, int Top,
 }
 
 bool TPendingPaint::MakePicture(const TPixelSurface& Shown) {
-    try {
-        FPicture.resize(static_cast<std::size_t>(Shown.Width) *
-                        static_cast<std::size_t>(Shown.Height));
-    } catch (const std::bad_alloc&) {
+    // The picture's rows are copied from Shown only as drawing reaches them: a flood of drawing
+    // in a few rows does not stop for a copy of the whole window.
+    FPicture.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(Shown.Width) *
+                                                    static_cast<std::size_t>(Shown.Height)]);
+    if (FPicture == nullptr) {
         return false;
     }
-    FPictureSurface = {FPicture.data(), Shown.Width, Shown.Height, Shown.Width, Shown.Format};
-    CopyRect(Shown, FPictureSurface, Shown.Bounds());
+    try {
+        FPictureRows.assign(static_cast<std::size_t>(Shown.Height), false);
+    } catch (const std::bad_alloc&) {
+        FPicture.reset();
+        return false;
+    }
+    FPictureSurface = {FPicture.get(), Shown.Width, Shown.Height, Shown.Width, Shown.Format};
     for (const TOperation& Operation : FOperations) {
+        const TRect Area =
+            Intersect(Operation.IsImage
+                          ? TRect{Operation.Left, Operation.Top, Operation.Left + Operation.Width,
+                                  Operation.Top + Operation.Height}
+                          : RowsBounds(std::span(FRows).subspan(Operation.First, Operation.Count)),
+                      FPictureSurface.Bounds());
+        ReadyRows(Area, Shown);
         Replay(Operation, FRows, FImagePixels, FPictureSurface);
-        FPictureDamage.Add(
-            Operation.IsImage
-                ? TRect{Operation.Left, Operation.Top, Operation.Left + Operation.Width,
-                        Operation.Top + Operation.Height}
-                : RowsBounds(std::span(FRows).subspan(Operation.First, Operation.Count)));
+        FPictureDamage.Add(Area);
     }
     FOperations.clear();
     FRows.clear();
     FImagePixels.clear();
     return true;
+}
+
+void TPendingPaint::ReadyRows(const TRect& Area, const TPixelSurface& Shown) {
+    for (int Y = std::max(Area.Top, 0); Y < std::min(Area.Bottom, Shown.Height); ++Y) {
+        if (!FPictureRows[static_cast<std::size_t>(Y)]) {
+            CopyRect(Shown, FPictureSurface, {0, Y, Shown.Width, Y + 1});
+            FPictureRows[static_cast<std::size_t>(Y)] = true;
+        }
+    }
 }
 
 void TPendingPaint::Replay(const TOperation& Operation, std::span<const TRowSpan> Rows,
@@ -125,8 +146,14 @@ void TPendingPaint::Replay(const TOperation& Operation, std::span<const TRowSpan
 
 void TPendingPaint::DrawInto(const TPixelSurface& Target) {
     if (HasPicture()) {
+        // Damage merged past its bound may span rows nothing drew on, which the picture never
+        // had from what is shown: those the target holds already.
         for (const TRect& Damaged : FPictureDamage.Rects()) {
-            CopyRect(FPictureSurface, Target, Intersect(Damaged, FPictureSurface.Bounds()));
+            for (int Y = Damaged.Top; Y < Damaged.Bottom; ++Y) {
+                if (FPictureRows[static_cast<std::size_t>(Y)]) {
+                    CopyRect(FPictureSurface, Target, {Damaged.Left, Y, Damaged.Right, Y + 1});
+                }
+            }
         }
     } else {
         for (const TOperation& Operation : FOperations) {
@@ -142,6 +169,7 @@ void TPendingPaint::Clear() {
     FImagePixels.clear();
     FPictureDamage.Clear();
     // The picture is the window's size: it goes at once, not with the next flood.
-    std::vector<std::uint32_t>().swap(FPicture);
+    FPicture.reset();
+    std::vector<bool>().swap(FPictureRows);
     FPictureSurface = {};
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -10,8 +11,9 @@
 // What a window draws while the window system holds every buffer it has: kept, in the order it was
 // drawn, and drawn into the first buffer that comes back. It keeps rows and image pixels up to a
 // bound; past it, it draws what it kept, and then everything after, into a picture of its own
-// that starts as a copy of what is shown. However much is drawn, nothing is lost, and the memory
-// kept stays below the bound plus one picture the window's size, given back once drawn.
+// that takes each row from what is shown as drawing first reaches it. However much is drawn,
+// nothing is lost, and the memory kept stays below the bound plus one picture the window's size,
+// given back once drawn.
 class TPendingPaint {
 public:
     // 65,536 rows take 768 KiB, far above a frame's worth of a pointer's trail (some 50 rows a
@@ -24,7 +26,7 @@ public:
 
     bool IsEmpty() const { return FOperations.empty() && FPictureDamage.IsEmpty(); }
     // Whether it went past its bound and draws into its picture now.
-    bool HasPicture() const { return !FPicture.empty(); }
+    bool HasPicture() const { return FPicture != nullptr; }
 
     // Keeps Spans in Color, drawn over Shown: what the window shows now, read only when the
     // bound is passed. Returns false where it keeps nothing (past the bound, with no memory for
@@ -54,6 +56,8 @@ private:
     // Draws what is kept into a copy of Shown, from then on the place all drawing goes; false
     // without the memory for it.
     bool MakePicture(const TPixelSurface& Shown);
+    // Copies into the picture the rows of Area it has not had from Shown yet.
+    void ReadyRows(const TRect& Area, const TPixelSurface& Shown);
     static void Replay(const TOperation& Operation, std::span<const TRowSpan> Rows,
                        std::span<std::uint32_t> Pixels, const TPixelSurface& Target);
 
@@ -62,7 +66,9 @@ private:
     std::vector<TOperation> FOperations;
     std::vector<TRowSpan> FRows;
     std::vector<std::uint32_t> FImagePixels;
-    std::vector<std::uint32_t> FPicture;
+    std::unique_ptr<std::uint32_t[]> FPicture;
+    // Which rows of the picture hold what Shown holds, drawn over or not.
+    std::vector<bool> FPictureRows;
     TPixelSurface FPictureSurface;
     TDirtyRegion FPictureDamage{64};
 };

@@ -116,6 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
                     TBound{"PastBothAtTheFirstRow", 0, 0, true}),
     [](const testing::TestParamInfo<TBound>& Info) { return Info.param.Name; });
 
+// Past the bound, damage past its own bound merges into boxes over rows nothing drew on; those
+// rows reach the buffer as it was, not as whatever the picture held there.
+TEST(PendingPaint, PastTheBoundLeavesRowsNothingDrewOnAsTheyWere) {
+    TPixels Shown(clBtnFace);
+    for (int Y = 1; Y < Height; Y += 2) {
+        FillRect(Shown.Surface, {0, Y, Width, Y + 1}, Blue);
+    }
+    TPixels Expected = Shown;
+    Expected.Surface.Pixels = Expected.Data.data();
+    TPendingPaint Pending(0, 0);
+    for (int Step = 0; Step < 100; ++Step) {
+        const int Y = 2 * (Step % (Height / 2));
+        const std::vector<TRowSpan> Row{{Y, Step % Width, Step % Width}};
+        ASSERT_TRUE(Pending.FillSpans(Red, Row, Shown.Surface));
+        TSurfaceDevice(Expected.Surface).FillSpans(Red, Row);
+    }
+    TPixels Target = Shown;
+    Target.Surface.Pixels = Target.Data.data();
+    Pending.DrawInto(Target.Surface);
+    EXPECT_TRUE(Target.SameAs(Expected));
+}
+
 // After one flood it keeps work again without a picture, and draws only the new work: the
 // earlier one went with the buffer it was drawn into.
 TEST(PendingPaint, StartsAfreshOnceDrawn) {

@@ -21,6 +21,11 @@ namespace {
 // for the compositor to let go of the one shown before, but making it in the middle of fast
 // movement stops the reading for longer (8 MiB to fault in and copy at 1920x1080) than that wait.
 // What is drawn while both are held is kept and drawn into the first that comes back.
+// The second is made ready a slice at a time, one each time the window presents, with the reading
+// of events between: copied in one go it stops the reading long enough (8 MiB to fault in and
+// copy at 1920x1080) for a compositor to drop a client that a fast flood of motions fills up.
+// Until it is ready the window draws on the one buffer, as where no second can be had.
+constexpr int PrepareBytesPerTurn = 1 << 20;
 // The spare goes once the window has shown nothing new for this long: the pointer rests.
 constexpr std::chrono::milliseconds SpareLifetime{1000};
 // The compositor may take this long to answer the first configure.
@@ -186,6 +191,7 @@ void TWlWindow::FitBuffers() {
     FDrawing = nullptr;
     FPending.Clear();
     FSecondRefused = false;
+    FSpareRowsCopied = 0;
     FBufferWidth = Width;
     FBufferHeight = Height;
     // This runs in the compositor's handlers, which must not throw: a window without a buffer is
@@ -223,7 +229,8 @@ TWlShmBuffer* TWlWindow::FreeBuffer() {
         return FShown;
     }
     for (const auto& Buffer : FBuffers) {
-        if (Buffer != nullptr && Buffer.get() != FShown && !Buffer->Busy()) {
+        if (Buffer != nullptr && Buffer.get() != FShown && !Buffer->Busy() &&
+            (Buffer != FBuffers[1] || SpareReady())) {
             BringUpToDate(*Buffer);
             return Buffer.get();
         }
@@ -238,15 +245,11 @@ TWlShmBuffer* TWlWindow::BufferForFrame() {
     if (FBuffers[1] == nullptr && !FSecondRefused) {
         std::string Reason;
         FBuffers[1] = TWlShmBuffer::Make(FConnection.Shm(), FBufferWidth, FBufferHeight, Reason);
-        if (FBuffers[1] != nullptr) {
-            FBuffers[1]->Stale().Add(Bounds());
-            BringUpToDate(*FBuffers[1]);
-            return FBuffers[1].get();
-        }
         // Without the memory for a second buffer the window goes on with one.
-        FSecondRefused = true;
+        FSecondRefused = FBuffers[1] == nullptr;
+        FSpareRowsCopied = 0;
     }
-    if (FBuffers[1] == nullptr) {
+    if (FBuffers[1] == nullptr || !SpareReady()) {
         // The compositor lets go of the only buffer only for another, so it is drawn on while
         // held: what it shows meanwhile may be part old, part new, and the next frame puts it
         // right.
@@ -254,6 +257,17 @@ TWlShmBuffer* TWlWindow::BufferForFrame() {
     }
     // The compositor holds both: it lets go of the one shown before once it has taken the next.
     return nullptr;
+}
+
+void TWlWindow::PrepareSpare() {
+    if (FBuffers[1] == nullptr || SpareReady() || FShown == nullptr) {
+        return;
+    }
+    // What was committed since the copy began is in its stale region, copied when it is used.
+    const int Rows = std::max(1, PrepareBytesPerTurn / (FBufferWidth * 4));
+    const int Until = std::min(FBufferHeight, FSpareRowsCopied + Rows);
+    CopyRect(FShown->Surface(), FBuffers[1]->Surface(), {0, FSpareRowsCopied, FBufferWidth, Until});
+    FSpareRowsCopied = Until;
 }
 
 TWlShmBuffer& TWlWindow::DrawOnShown() {
@@ -304,6 +318,7 @@ void TWlWindow::Present() {
     if (!FConfigured) {
         return;
     }
+    PrepareSpare();
     const bool FrameDue = FFrame == nullptr;
     if (!FPending.IsEmpty()) {
         // What was kept goes into whichever buffer comes back first; a buffer is made for it

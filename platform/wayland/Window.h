@@ -83,6 +83,9 @@ private:
     // Returns the buffer a frame that is due is drawn into: a free one, else a second one made
     // now, else, where there can be only one, the one shown; null while the compositor holds two.
     TWlShmBuffer* BufferForFrame();
+    // Copies the next slice of what is shown into the second buffer while it is not ready.
+    void PrepareSpare();
+    bool SpareReady() const { return FSpareRowsCopied >= FBufferHeight; }
     // Where nothing more can be kept: draws what is kept into the buffer shown and goes on there.
     TWlShmBuffer& DrawOnShown();
     // Copies into Buffer what was shown from the others since it was last drawn on.
@@ -124,6 +127,8 @@ private:
     TWlShmBuffer* FShown = nullptr;
     TWlShmBuffer* FDrawing = nullptr;
     bool FSecondRefused = false;
+    // The rows of the second buffer copied from the one shown since it was made.
+    int FSpareRowsCopied = 0;
     std::string FFailure;
     TPendingPaint FPending;
     std::chrono::steady_clock::time_point FLastCommit;
