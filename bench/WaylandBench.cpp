@@ -1,8 +1,11 @@
 // Pimzel against the Wayland floor (WaylandFloorClient.cpp) on weston, pixman renderer, nested
 // in a private Xvfb, each on a fresh one: the cost of a motion, whether every motion shows, the
-// start, the memory, and what an idle minute of nothing costs. Then Pimzel through XWayland
-// against Pimzel native, on weston with XWayland, the cost of a motion counted with weston's and
-// XWayland's share. Prints two tables; asserts nothing.
+// start, the memory, and what an idle minute of nothing costs. Then the two paired and
+// interleaved on weston and sway at 1920x1080 and 3840x2160, at scale 1 and 2, and on mutter:
+// memory and buffers at the first frame, after a trail and at rest, the start, and the cost of a
+// motion with the compositor's and the X server's share. Then Pimzel through XWayland against
+// Pimzel native, on weston with XWayland. Prints the tables; asserts nothing. A path to another
+// build of the program, as the first argument, races that one instead.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,9 +35,8 @@ constexpr auto IdleTime = 5s;
 // Motions a second of a fast mouse, the pace the two paths are raced at: at XTest's own, weston
 // drops XWayland as a client that falls behind.
 constexpr int MousePace = 1000;
-// Where the pointer waits while a program starts, and where its background is looked for.
-constexpr std::pair<int, int> Corner{ScreenWidth - 1, ScreenHeight - 1};
-constexpr std::pair<int, int> Probe{5, ScreenHeight / 2};
+// The pointer waits in the far corner; the background is looked for at the left edge, midway.
+constexpr int ProbeX = 5;
 
 struct TFigures {
     double CpuPerMotionUs = 0;
@@ -127,7 +130,7 @@ private:
 };
 
 bool ShowsBackground(TXServer& Server) {
-    return Server.PixelAt(Probe.first, Probe.second) == clBtnFace;
+    return Server.PixelAt(ProbeX, Server.Height() / 2) == clBtnFace;
 }
 
 // Time from exec to the first full-screen frame; the median of several starts.
@@ -135,7 +138,7 @@ double StartMilliseconds(TXServer& Server, const TEnvironment& Environment,
                          const TContender& Contender) {
     std::vector<double> Times;
     for (int Start = 0; Start < Starts; ++Start) {
-        Server.MoveTo(Corner.first, Corner.second);
+        Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
         if (!WaitFor([&] { return !ShowsBackground(Server); })) {
             throw std::runtime_error("the desktop stays grey without a program");
         }
@@ -148,6 +151,20 @@ double StartMilliseconds(TXServer& Server, const TEnvironment& Environment,
     return Times[Times.size() / 2];
 }
 
+// Starts Contender with the pointer away in the far corner and waits for its first frame.
+std::unique_ptr<TRun> StartShown(TXServer& Server, const TEnvironment& Environment,
+                                 const TContender& Contender) {
+    Server.MoveTo(Server.Width() - 1, Server.Height() - 1);
+    if (!WaitFor([&] { return !ShowsBackground(Server); })) {
+        throw std::runtime_error("the desktop stays grey without a program");
+    }
+    auto Run = std::make_unique<TRun>(Environment, Contender);
+    if (!WaitFor([&] { return ShowsBackground(Server); }, 10s)) {
+        throw std::runtime_error(std::string(Contender.Name) + " did not show");
+    }
+    return Run;
+}
+
 TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TContender& Contender,
                  const TPath& Path) {
     TFigures Figures;
@@ -155,15 +172,8 @@ TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TConten
     Figures.StartMs = StartMilliseconds(Server, Environment, Contender);
 
     const TFlood Flood(Grid(ScreenWidth, ScreenHeight), Motions);
-    Server.MoveTo(Corner.first, Corner.second);
-    if (!WaitFor([&] { return !ShowsBackground(Server); })) {
-        throw std::runtime_error("the desktop stays grey without a program");
-    }
-    TRun Run(Environment, Contender);
-    if (!WaitFor([&] { return ShowsBackground(Server); }, 10s)) {
-        throw std::runtime_error(std::string(Contender.Name) + " did not show");
-    }
-    const pid_t Pid = Run.Process().Pid();
+    const std::unique_ptr<TRun> Run = StartShown(Server, Environment, Contender);
+    const pid_t Pid = Run->Process().Pid();
     Figures.RssMiB = ReadProcessStats(Pid).RssMiB;
     if (const auto Backend = Environment.find("PIMZEL_BACKEND");
         Backend != Environment.end() && Backend->second == "x11") {
@@ -178,7 +188,7 @@ TFigures Measure(TXServer& Server, TWaylandCompositor& Compositor, const TConten
     std::this_thread::sleep_for(500ms);
     const double Before = ReadProcessStats(Pid).RunSeconds;
     const double SessionBefore = RunSeconds(Session);
-    Figures.Shown = ShowFlood(Server, Flood, Contender, Run.Process(), TRun::Log, Path.PerSecond);
+    Figures.Shown = ShowFlood(Server, Flood, Contender, Run->Process(), TRun::Log, Path.PerSecond);
     Figures.CpuPerMotionUs = (ReadProcessStats(Pid).RunSeconds - Before) * 1e6 / Motions;
     Figures.SessionCpuPerMotionUs = (RunSeconds(Session) - SessionBefore) * 1e6 / Motions;
 
@@ -244,22 +254,216 @@ TFigures MeasureRetried(TXServer& Server, const TContender& Contender, const TPa
     }
 }
 
+// The program raced: the build's, or the one the command line names.
+std::string Program;
+
+// A session of the matrix: the compositor, the X server's size, the output's scale.
+struct TConfig {
+    TCompositor Kind;
+    int Width;
+    int Height;
+    int Scale;
+};
+
+constexpr int TrailMotions = 5'000;
+constexpr auto RestTime = 2500ms;
+
+struct TLean {
+    double StartMs = 0;
+    double RssFirstMiB = 0;
+    double RssMovedMiB = 0;
+    double RssRestMiB = 0;
+    int BuffersFirst = 0;
+    int BuffersMoved = 0;
+    int BuffersRest = 0;
+    double CpuPerMotionUs = 0;
+    double SessionCpuPerMotionUs = 0;
+    double Drawn = 0;
+};
+
+// The window buffers a program maps now: shared memory of the names Pimzel and the floor give it.
+int MappedBuffers(pid_t Pid) {
+    std::ifstream Maps("/proc/" + std::to_string(Pid) + "/maps");
+    int Count = 0;
+    for (std::string Line; std::getline(Maps, Line);) {
+        Count += Line.find("/memfd:pimzel-buffer") != std::string::npos ||
+                 Line.find("/memfd:floor") != std::string::npos;
+    }
+    return Count;
+}
+
+// The Xvfb serving Name, found by its command line.
+std::optional<pid_t> XServerPid(const std::string& Name) {
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream File(Entry.path() / "cmdline");
+        std::string Command;
+        std::getline(File, Command, '\0');
+        std::string First;
+        std::getline(File, First, '\0');
+        if (Command.ends_with("Xvfb") && First == Name) {
+            return std::stoi(Entry.path().filename().string());
+        }
+    }
+    return std::nullopt;
+}
+
+TLean MeasureLean(TXServer& Server, TWaylandCompositor& Compositor, const TContender& Contender) {
+    TLean Figures;
+    const TEnvironment Environment = Compositor.ClientEnvironment();
+    Figures.StartMs = StartMilliseconds(Server, Environment, Contender);
+    const std::unique_ptr<TRun> Run = StartShown(Server, Environment, Contender);
+    const pid_t Pid = Run->Process().Pid();
+    std::this_thread::sleep_for(300ms);
+    Figures.RssFirstMiB = ReadProcessStats(Pid).RssMiB;
+    Figures.BuffersFirst = MappedBuffers(Pid);
+    std::vector<pid_t> Session{Pid, Compositor.Pid()};
+    if (const std::optional<pid_t> XServer = XServerPid(Server.Name())) {
+        Session.push_back(*XServer);
+    }
+    const double Before = ReadProcessStats(Pid).RunSeconds;
+    const double SessionBefore = RunSeconds(Session);
+    // The trail visits the first rows of the grid, a third of them twice.
+    std::vector<std::pair<int, int>> Spots = Grid(Server.Width(), Server.Height());
+    Spots.resize(std::min<std::size_t>(Spots.size(), TrailMotions * 3 / 4));
+    const TFlood Flood(std::move(Spots), TrailMotions);
+    const TFloodShown Shown =
+        ShowFlood(Server, Flood, Contender, Run->Process(), TRun::Log, MousePace);
+    Figures.CpuPerMotionUs = (ReadProcessStats(Pid).RunSeconds - Before) * 1e6 / TrailMotions;
+    Figures.SessionCpuPerMotionUs = (RunSeconds(Session) - SessionBefore) * 1e6 / TrailMotions;
+    Figures.Drawn = 100.0 * Shown.Drawn / std::max(1, Shown.Sampled);
+    Figures.RssMovedMiB = ReadProcessStats(Pid).RssMiB;
+    Figures.BuffersMoved = MappedBuffers(Pid);
+    std::this_thread::sleep_for(RestTime);
+    Figures.RssRestMiB = ReadProcessStats(Pid).RssMiB;
+    Figures.BuffersRest = MappedBuffers(Pid);
+    return Figures;
+}
+
+TLean Mean(const TLean& A, const TLean& B) {
+    const auto Half = [](double X, double Y) { return (X + Y) / 2; };
+    const auto Most = [](int X, int Y) { return std::max(X, Y); };
+    return {Half(A.StartMs, B.StartMs),
+            Half(A.RssFirstMiB, B.RssFirstMiB),
+            Half(A.RssMovedMiB, B.RssMovedMiB),
+            Half(A.RssRestMiB, B.RssRestMiB),
+            Most(A.BuffersFirst, B.BuffersFirst),
+            Most(A.BuffersMoved, B.BuffersMoved),
+            Most(A.BuffersRest, B.BuffersRest),
+            Half(A.CpuPerMotionUs, B.CpuPerMotionUs),
+            Half(A.SessionCpuPerMotionUs, B.SessionCpuPerMotionUs),
+            Half(A.Drawn, B.Drawn)};
+}
+
+// The floor and Pimzel on one fresh compositor, in the order floor, Pimzel, Pimzel, floor, so
+// that what drifts over the session weighs on both alike.
+std::pair<TLean, TLean> RacePaired(const TConfig& Config) {
+    constexpr int Attempts = 3;
+    const TContender Floor{"floor", WAYLAND_FLOOR_EXECUTABLE};
+    const TContender Pimzel{"pimzel", Program};
+    for (int Attempt = 1;; ++Attempt) {
+        TXServer Server(Config.Width, Config.Height);
+        TWaylandCompositor Compositor(Server, Config.Kind, Config.Scale);
+        try {
+            if (!Compositor.StartFailure().empty()) {
+                throw std::runtime_error(Compositor.StartFailure());
+            }
+            const TLean F1 = MeasureLean(Server, Compositor, Floor);
+            const TLean P1 = MeasureLean(Server, Compositor, Pimzel);
+            const TLean P2 = MeasureLean(Server, Compositor, Pimzel);
+            const TLean F2 = MeasureLean(Server, Compositor, Floor);
+            return {Mean(F1, F2), Mean(P1, P2)};
+        } catch (const std::exception& Error) {
+            if (Attempt == Attempts) {
+                throw;
+            }
+            std::fprintf(stderr, "WaylandBench: %s; again\n", Error.what());
+        }
+    }
+}
+
+void PrintLean(const TConfig& Config, const TLean& Floor, const TLean& Pimzel) {
+    std::printf("| %s %dx%d @%d | %.1f / %.1f / %.1f | %.1f / %.1f / %.1f | %+.1f / %+.1f / %+.1f "
+                "| %d/%d/%d | %d/%d/%d | %.1f / %.1f | %.1f / %.1f | %.0f / %.0f | %.1f / %.1f |\n",
+                NameOf(Config.Kind), Config.Width, Config.Height, Config.Scale, Floor.RssFirstMiB,
+                Floor.RssMovedMiB, Floor.RssRestMiB, Pimzel.RssFirstMiB, Pimzel.RssMovedMiB,
+                Pimzel.RssRestMiB, Pimzel.RssFirstMiB - Floor.RssFirstMiB,
+                Pimzel.RssMovedMiB - Floor.RssMovedMiB, Pimzel.RssRestMiB - Floor.RssRestMiB,
+                Floor.BuffersFirst, Floor.BuffersMoved, Floor.BuffersRest, Pimzel.BuffersFirst,
+                Pimzel.BuffersMoved, Pimzel.BuffersRest, Floor.StartMs, Pimzel.StartMs,
+                Floor.CpuPerMotionUs, Pimzel.CpuPerMotionUs, Floor.SessionCpuPerMotionUs,
+                Pimzel.SessionCpuPerMotionUs, Floor.Drawn, Pimzel.Drawn);
+    std::fflush(stdout);
+}
+
+// Races on each session of the matrix whose compositor's name contains Only.
+void RaceMatrix(const std::string& Only = "") {
+    std::printf("\nThe floor and Pimzel paired on each session: RSS in MiB at the first frame / "
+                "after %d motions at %d a second / %lld ms at rest; window buffers mapped at the "
+                "same three; exec to first frame (ms); CPU per motion (us) of the client, and of "
+                "client + compositor + X server; sampled positions drawn (%%)\n",
+                TrailMotions, MousePace, static_cast<long long>(RestTime.count()));
+    std::printf("| session | floor RSS | Pimzel RSS | Pimzel - floor | floor buffers | Pimzel "
+                "buffers | first frame | CPU client | CPU all | drawn |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    std::vector<TConfig> Configs;
+    for (const TCompositor Kind : {TCompositor::Weston, TCompositor::Sway}) {
+        for (const auto& [Width, Height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+            for (const int Scale : {1, 2}) {
+                Configs.push_back({Kind, Width, Height, Scale});
+            }
+        }
+    }
+    Configs.push_back({TCompositor::Mutter, 1920, 1080, 1});
+    for (const TConfig& Config : Configs) {
+        if (std::string(NameOf(Config.Kind)).find(Only) == std::string::npos) {
+            continue;
+        }
+        try {
+            const auto [Floor, Pimzel] = RacePaired(Config);
+            PrintLean(Config, Floor, Pimzel);
+        } catch (const std::exception& Error) {
+            std::printf("| %s %dx%d @%d | %s |\n", NameOf(Config.Kind), Config.Width, Config.Height,
+                        Config.Scale, Error.what());
+        }
+    }
+}
+
 } // namespace
 
-int main() {
+// Runs one part of the benchmark; a part that fails says why and the others still run. Returns
+// whether it ran.
+bool Part(const std::function<void()>& Run) {
     try {
-        TXServer Server(ScreenWidth, ScreenHeight);
-        const TFigures Floor = MeasureRetried(Server, {"floor", WAYLAND_FLOOR_EXECUTABLE});
-        const TFigures Pimzel = MeasureRetried(Server, {"pimzel", PimzelExecutable()});
-        PrintRace(Floor, Pimzel);
-        const TContender Through{"pimzel", PimzelExecutable()};
-        const TFigures XWayland =
-            MeasureRetried(Server, Through, {ThroughXWayland, true, MousePace});
-        const TFigures Natively = MeasureRetried(Server, Through, {Native, true, MousePace});
-        PrintPaths(XWayland, Natively);
+        Run();
+        return true;
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "WaylandBench: %s\n", Error.what());
-        return 1;
+        return false;
     }
-    return 0;
+}
+
+int main(int Arguments, char** Argument) {
+    Program = Arguments > 1 ? Argument[1] : PimzelExecutable();
+    if (Arguments > 2 && std::string(Argument[2]) == "--matrix") {
+        return Part([&] { RaceMatrix(Arguments > 3 ? Argument[3] : ""); }) ? 0 : 1;
+    }
+    // A flood at XTest's own pace can outrun what weston holds for a client that stops reading
+    // a moment (to make its second buffer, say); that race failing leaves the others to run.
+    bool Ran = Part([] {
+        TXServer Server(ScreenWidth, ScreenHeight);
+        const TFigures Floor = MeasureRetried(Server, {"floor", WAYLAND_FLOOR_EXECUTABLE});
+        const TFigures Pimzel = MeasureRetried(Server, {"pimzel", Program});
+        PrintRace(Floor, Pimzel);
+    });
+    Ran = Part([] { RaceMatrix(); }) && Ran;
+    Ran = Part([] {
+              TXServer Server(ScreenWidth, ScreenHeight);
+              const TContender Through{"pimzel", Program};
+              const TFigures XWayland =
+                  MeasureRetried(Server, Through, {ThroughXWayland, true, MousePace});
+              const TFigures Natively = MeasureRetried(Server, Through, {Native, true, MousePace});
+              PrintPaths(XWayland, Natively);
+          }) &&
+          Ran;
+    return Ran ? 0 : 1;
 }

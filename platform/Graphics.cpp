@@ -51,6 +51,13 @@ void FillRect(const TPixelSurface& Surface, const TRect& Rect, TColor Color) {
     }
 }
 
+void CopyRect(const TPixelSurface& From, const TPixelSurface& To, const TRect& Rect) {
+    for (int Y = Rect.Top; Y < Rect.Bottom; ++Y) {
+        std::copy_n(From.Pixels + Y * From.Stride + Rect.Left, Rect.Width(),
+                    To.Pixels + Y * To.Stride + Rect.Left);
+    }
+}
+
 TDirtyRegion::TDirtyRegion(std::size_t Capacity) : FCapacity(std::max<std::size_t>(Capacity, 1)) {
     FRects.reserve(FCapacity);
 }

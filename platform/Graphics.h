@@ -69,6 +69,8 @@ struct TPixelSurface {
 };
 
 void FillRect(const TPixelSurface& Surface, const TRect& Rect, TColor Color);
+// Copies Rect's pixels from From to the same place in To; both have the same format and hold it.
+void CopyRect(const TPixelSurface& From, const TPixelSurface& To, const TRect& Rect);
 
 // The parts of a surface changed since the window last showed it. It holds a bounded number of
 // rectangles; beyond that they merge into their bounding box, so no flood of drawing can make it

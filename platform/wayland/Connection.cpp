@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -223,6 +224,26 @@ void TWlConnection::Roundtrip() {
     if (Handled < 0) {
         Lost();
     }
+}
+
+bool TWlConnection::Roundtrip(int TimeoutMs) {
+    static const wl_callback_listener Answered = {
+        .done = [](void* Data, wl_callback*, std::uint32_t) { *static_cast<bool*>(Data) = true; },
+    };
+    bool Done = false;
+    wl_callback* Sync = wl_display_sync(Display());
+    wl_callback_add_listener(Sync, &Answered, &Done);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (!Done) {
+        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(
+            Deadline - std::chrono::steady_clock::now());
+        if (Left.count() <= 0) {
+            break;
+        }
+        Wait({}, static_cast<int>(Left.count()));
+    }
+    wl_callback_destroy(Sync);
+    return Done;
 }
 
 bool TWlConnection::Wait(std::span<pollfd> Others, int TimeoutMs) {

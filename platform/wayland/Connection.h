@@ -48,6 +48,8 @@ public:
     int DispatchPending();
     // Waits until the compositor handled everything sent so far.
     void Roundtrip();
+    // The same, waiting at most TimeoutMs; returns false if the compositor did not answer by then.
+    bool Roundtrip(int TimeoutMs);
     // Reads the pointer's arrow from the cursor theme now, not when the pointer first enters.
     void LoadCursor();
 

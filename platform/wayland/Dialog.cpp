@@ -54,3 +54,14 @@ void TWlDialog::Changed(const TRect& Area) {
     FOwner.PaintDevice().Changed({Area.Left + FArea.Left, Area.Top + FArea.Top,
                                   Area.Right + FArea.Left, Area.Bottom + FArea.Top});
 }
+
+void TWlDialog::DrawImage(const TPixelSurface& Image, int Left, int Top) {
+    // Cut to the dialog first: the owner cuts only at its own edges.
+    const TRect Area = Intersect({Left, Top, Left + Image.Width, Top + Image.Height}, Bounds());
+    if (Area.IsEmpty()) {
+        return;
+    }
+    const TPixelSurface Part{Image.Pixels + (Area.Top - Top) * Image.Stride + (Area.Left - Left),
+                             Area.Width(), Area.Height(), Image.Stride, Image.Format};
+    FOwner.PaintDevice().DrawImage(Part, Area.Left + FArea.Left, Area.Top + FArea.Top);
+}

@@ -33,6 +33,8 @@ private:
     double Scale() const override;
     void FillSpans(TColor Color, std::span<const TRowSpan> Spans) override;
     void Changed(const TRect& Area) override;
+    // The picture goes into the owner's buffer whole, in one copy.
+    void DrawImage(const TPixelSurface& Image, int Left, int Top) override;
 
     TWlWindow& FOwner;
     TWindowId FId;

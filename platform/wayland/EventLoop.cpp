@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/wayland/Connection.h"
 #include "platform/wayland/Keyboard.h"
@@ -14,6 +15,9 @@ namespace {
 // takes up to the 4 KiB the library reads at once, so the bound lies far above what a batch
 // uses; it only keeps a flood from holding the loop.
 constexpr int MaxReadsPerBatch = 64;
+// Fewer events than that come from a read that did not fill the library's 4 KiB for it: a
+// motion with its pointer frame takes 28 bytes, so a full read brings some 140.
+constexpr std::size_t FewEvents = 16;
 
 } // namespace
 
@@ -22,8 +26,12 @@ TWlEventLoop::TWlEventLoop(TWlConnection& Connection, const TWlWindows& Windows)
 
 std::size_t TWlEventLoop::Take(std::span<TWindowEvent> Batch) {
     // The compositor drops a client that falls behind reading (its buffer for it is small), so
-    // what has come is read in before every batch, however many are still queued here.
-    for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
+    // what has come is read in before every batch, however many are still queued here. Right
+    // after Wait read a few events, the read emptied the socket and a poll would find nothing;
+    // after a read of many, more may be waiting.
+    if (!std::exchange(FJustRead, false) || FEvents.size() >= FewEvents) {
+        for (int Read = 0; Read < MaxReadsPerBatch && WaitOnce(0); ++Read) {
+        }
     }
     const std::size_t Count = std::min(Batch.size(), FEvents.size());
     std::copy_n(FEvents.begin(), Count, Batch.begin());
@@ -33,7 +41,16 @@ std::size_t TWlEventLoop::Take(std::span<TWindowEvent> Batch) {
 
 void TWlEventLoop::Wait() {
     while (FEvents.empty()) {
-        WaitOnce(-1);
+        // It sleeps without end unless a window has a spare buffer to give back.
+        int TimeoutMs = -1;
+        for (const auto& [Surface, Window] : FWindows) {
+            const int Rest = Window->RestTimeoutMs();
+            if (Rest >= 0 && (TimeoutMs < 0 || Rest < TimeoutMs)) {
+                TimeoutMs = Rest;
+            }
+        }
+        WaitOnce(TimeoutMs);
+        FJustRead = true;
     }
 }
 

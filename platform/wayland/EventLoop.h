@@ -31,4 +31,6 @@ private:
     const TWlWindows& FWindows;
     TQuitSignals FQuitSignals;
     std::deque<TWindowEvent> FEvents;
+    // Wait read what had come, and nothing was taken since.
+    bool FJustRead = false;
 };

@@ -1,11 +1,13 @@
 #include "platform/wayland/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <utility>
 
 #include "fractional-scale-v1-client.h"
+#include "platform/PendingPaint.h"
 #include "platform/PlatformError.h"
 #include "platform/wayland/Connection.h"
 #include "viewporter-client.h"
@@ -13,10 +15,19 @@
 
 namespace {
 
-// A window has two buffers: one shown, one drawn on. A third would spare a wait for the compositor
-// to let go of the one shown before, but making it in the middle of fast movement stops the
-// reading for longer (8 MiB to fault in and copy at 1920x1080) than that wait ever lasts.
-constexpr std::size_t MaxBuffers = 2;
+// A window has one buffer at rest. A second is made only when a frame is due while the
+// compositor still holds the first (weston, sway and kwin hold each until the next commit; mutter
+// lets go of it within milliseconds, so there one serves throughout). A third would spare a wait
+// for the compositor to let go of the one shown before, but making it in the middle of fast
+// movement stops the reading for longer (8 MiB to fault in and copy at 1920x1080) than that wait.
+// What is drawn while both are held is kept and drawn into the first that comes back.
+// The second is made ready a slice at a time, one each time the window presents, with the reading
+// of events between: copied in one go it stops the reading long enough (8 MiB to fault in and
+// copy at 1920x1080) for a compositor to drop a client that a fast flood of motions fills up.
+// Until it is ready the window draws on the one buffer, as where no second can be had.
+constexpr int PrepareBytesPerTurn = 1 << 20;
+// The spare goes once the window has shown nothing new for this long: the pointer rests.
+constexpr std::chrono::milliseconds SpareLifetime{1000};
 // The compositor may take this long to answer the first configure.
 constexpr int ConfigureTimeoutMs = 5000;
 
@@ -111,7 +122,7 @@ TWlWindow::~TWlWindow() {
     if (FFrame != nullptr) {
         wl_callback_destroy(FFrame);
     }
-    FBuffers.clear();
+    FBuffers = {};
     xdg_toplevel_destroy(FToplevel);
     xdg_surface_destroy(FShellSurface);
     if (FFractionalScale != nullptr) {
@@ -132,21 +143,17 @@ double TWlWindow::ScaleFactor() const {
 }
 
 void TWlWindow::Show() {
-    // The first commit has no buffer: the compositor answers with the size it gives the window.
+    // The first commit has no buffer: the compositor answers it with the window's size, before
+    // it answers the roundtrip that follows.
     wl_surface_commit(FSurface);
-    for (int Waited = 0; !FConfigured && Waited < ConfigureTimeoutMs; Waited += 100) {
-        FConnection.Wait({}, 100);
-    }
-    if (!FConfigured) {
+    if (!FConnection.Roundtrip(ConfigureTimeoutMs) || !FConfigured) {
         throw EPlatformError("the Wayland compositor did not give the window a size");
     }
     Present();
     FConnection.Flush();
     // With the first frame on its way, we make what the first movement would otherwise stop
-    // for: the buffer drawn on while the compositor holds the shown one, and the pointer's arrow.
-    BringUpToDate(*FreeBuffer());
+    // for: the pointer's arrow. The second buffer waits until a frame needs it.
     FConnection.LoadCursor();
-    FPost({.Kind = TWindowEventKind::Shown, .Window = FId});
 }
 
 void TWlWindow::Configure(std::uint32_t Serial) {
@@ -175,16 +182,25 @@ void TWlWindow::FitBuffers() {
     const double Factor = ScaleFactor();
     const int Width = static_cast<int>(std::lround(FWidth * Factor));
     const int Height = static_cast<int>(std::lround(FHeight * Factor));
-    if (Width == FBufferWidth && Height == FBufferHeight && !FBuffers.empty()) {
+    if (Width == FBufferWidth && Height == FBufferHeight && FBuffers[0] != nullptr) {
         return;
     }
     // A new size is a new window's contents: nothing drawn before is kept.
-    FBuffers.clear();
+    FBuffers = {};
     FShown = nullptr;
+    FDrawing = nullptr;
+    FPending.Clear();
+    FSecondRefused = false;
+    FSpareRowsCopied = 0;
     FBufferWidth = Width;
     FBufferHeight = Height;
-    FBuffers.push_back(std::make_unique<TWlShmBuffer>(FConnection.Shm(), Width, Height));
-    FDrawing = FBuffers.back().get();
+    // This runs in the compositor's handlers, which must not throw: a window without a buffer is
+    // reported where the backend next presents.
+    FBuffers[0] = TWlShmBuffer::Make(FConnection.Shm(), Width, Height, FFailure);
+    if (FBuffers[0] == nullptr) {
+        return;
+    }
+    FDrawing = FBuffers[0].get();
     FillRect(FDrawing->Surface(), FDrawing->Surface().Bounds(), FColor);
     FDamage.Clear();
     FDamage.Add(Bounds());
@@ -200,70 +216,135 @@ TRect TWlWindow::Bounds() const {
     return {0, 0, FBufferWidth, FBufferHeight};
 }
 
-TWlShmBuffer& TWlWindow::Drawable() {
-    while (FDrawing == nullptr) {
-        if (!FShown->Busy()) {
-            FDrawing = FShown;
-        } else if (TWlShmBuffer* Free = FreeBuffer()) {
-            BringUpToDate(*Free);
-            FDrawing = Free;
-        } else {
-            // The compositor holds both: it lets go of the one shown before once it has taken
-            // the next. What it sends meanwhile is read and queued.
-            FConnection.Wait({}, -1);
-        }
+TWlShmBuffer* TWlWindow::Drawable() {
+    // What is kept goes first: drawing goes on behind it until a buffer comes back.
+    if (FDrawing == nullptr && FPending.IsEmpty()) {
+        FDrawing = FreeBuffer();
     }
-    return *FDrawing;
+    return FDrawing;
 }
 
 TWlShmBuffer* TWlWindow::FreeBuffer() {
+    if (FShown != nullptr && !FShown->Busy()) {
+        return FShown;
+    }
     for (const auto& Buffer : FBuffers) {
-        if (!Buffer->Busy()) {
+        if (Buffer != nullptr && Buffer.get() != FShown && !Buffer->Busy() &&
+            (Buffer != FBuffers[1] || SpareReady())) {
+            BringUpToDate(*Buffer);
             return Buffer.get();
         }
     }
-    if (FBuffers.size() == MaxBuffers) {
-        return nullptr;
+    return nullptr;
+}
+
+TWlShmBuffer* TWlWindow::BufferForFrame() {
+    if (TWlShmBuffer* Free = FreeBuffer()) {
+        return Free;
     }
-    FBuffers.push_back(
-        std::make_unique<TWlShmBuffer>(FConnection.Shm(), FBufferWidth, FBufferHeight));
-    FBuffers.back()->Stale().Add(Bounds());
-    return FBuffers.back().get();
+    if (FBuffers[1] == nullptr && !FSecondRefused) {
+        std::string Reason;
+        FBuffers[1] = TWlShmBuffer::Make(FConnection.Shm(), FBufferWidth, FBufferHeight, Reason);
+        // Without the memory for a second buffer the window goes on with one.
+        FSecondRefused = FBuffers[1] == nullptr;
+        FSpareRowsCopied = 0;
+    }
+    if (FBuffers[1] == nullptr || !SpareReady()) {
+        // The compositor lets go of the only buffer only for another, so it is drawn on while
+        // held: what it shows meanwhile may be part old, part new, and the next frame puts it
+        // right.
+        return FShown;
+    }
+    // The compositor holds both: it lets go of the one shown before once it has taken the next.
+    return nullptr;
+}
+
+void TWlWindow::PrepareSpare() {
+    if (FBuffers[1] == nullptr || SpareReady() || FShown == nullptr) {
+        return;
+    }
+    // What was committed since the copy began is in its stale region, copied when it is used.
+    const int Rows = std::max(1, PrepareBytesPerTurn / (FBufferWidth * 4));
+    const int Until = std::min(FBufferHeight, FSpareRowsCopied + Rows);
+    CopyRect(FShown->Surface(), FBuffers[1]->Surface(), {0, FSpareRowsCopied, FBufferWidth, Until});
+    FSpareRowsCopied = Until;
+}
+
+TWlShmBuffer& TWlWindow::DrawOnShown() {
+    FPending.DrawInto(FShown->Surface());
+    FDrawing = FShown;
+    return *FShown;
 }
 
 void TWlWindow::BringUpToDate(TWlShmBuffer& Buffer) {
-    const TPixelSurface& From = FShown->Surface();
-    const TPixelSurface& To = Buffer.Surface();
+    // Before the first frame there is nothing shown to bring it up to.
+    if (FShown == nullptr || FShown == &Buffer) {
+        return;
+    }
     for (const TRect& Rect : Buffer.Stale().Rects()) {
-        for (int Y = Rect.Top; Y < Rect.Bottom; ++Y) {
-            std::copy_n(From.Pixels + Y * From.Stride + Rect.Left, Rect.Width(),
-                        To.Pixels + Y * To.Stride + Rect.Left);
-        }
+        CopyRect(FShown->Surface(), Buffer.Surface(), Rect);
     }
     Buffer.Stale().Clear();
 }
 
 // The buffer drawn into is memory like any other surface, filled by the layer's own rasteriser.
 void TWlWindow::FillSpans(TColor Color, std::span<const TRowSpan> Spans) {
-    TSurfaceDevice(Drawable().Surface()).FillSpans(Color, Spans);
+    if (FBuffers[0] == nullptr) {
+        return;
+    }
+    if (TWlShmBuffer* Buffer = Drawable()) {
+        TSurfaceDevice(Buffer->Surface()).FillSpans(Color, Spans);
+    } else if (!FPending.FillSpans(Color, Spans, FShown->Surface())) {
+        TSurfaceDevice(DrawOnShown().Surface()).FillSpans(Color, Spans);
+    }
+}
+
+void TWlWindow::DrawImage(const TPixelSurface& Image, int Left, int Top) {
+    if (FBuffers[0] == nullptr) {
+        return;
+    }
+    if (TWlShmBuffer* Buffer = Drawable()) {
+        TSurfaceDevice(Buffer->Surface()).DrawImage(Image, Left, Top);
+    } else if (!FPending.DrawImage(Image, Left, Top, FShown->Surface())) {
+        TSurfaceDevice(DrawOnShown().Surface()).DrawImage(Image, Left, Top);
+    }
+    Changed({Left, Top, Left + Image.Width, Top + Image.Height});
 }
 
 void TWlWindow::Present() {
+    if (FBuffers[0] == nullptr && !FFailure.empty()) {
+        FatalError(FFailure);
+    }
+    if (!FConfigured) {
+        return;
+    }
+    PrepareSpare();
+    const bool FrameDue = FFrame == nullptr;
+    if (!FPending.IsEmpty()) {
+        // What was kept goes into whichever buffer comes back first; a buffer is made for it
+        // only once a frame is due.
+        TWlShmBuffer* Buffer = FrameDue ? BufferForFrame() : FreeBuffer();
+        if (Buffer != nullptr) {
+            FPending.DrawInto(Buffer->Surface());
+            FDrawing = Buffer;
+        }
+    }
     // While a frame is on its way, what is drawn waits for it: the compositor would show no
     // more of it sooner.
-    if (FDamage.IsEmpty() || FFrame != nullptr || !FConfigured) {
+    if (FDamage.IsEmpty() || !FrameDue || FDrawing == nullptr) {
+        ReleaseSpare();
         return;
     }
     Commit();
 }
 
 void TWlWindow::Commit() {
-    TWlShmBuffer& Buffer = Drawable();
+    TWlShmBuffer& Buffer = *FDrawing;
     wl_surface_attach(FSurface, Buffer.Handle(), 0, 0);
     for (const TRect& Rect : FDamage.Rects()) {
         wl_surface_damage_buffer(FSurface, Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
         for (const auto& Other : FBuffers) {
-            if (Other.get() != &Buffer) {
+            if (Other != nullptr && Other.get() != &Buffer) {
                 Other->Stale().Add(Rect);
             }
         }
@@ -275,9 +356,51 @@ void TWlWindow::Commit() {
     Buffer.Committed();
     FShown = &Buffer;
     FDrawing = nullptr;
+    FLastCommit = std::chrono::steady_clock::now();
+}
+
+TWlShmBuffer* TWlWindow::Spare() const {
+    for (const auto& Buffer : FBuffers) {
+        if (Buffer != nullptr && Buffer.get() != FShown && Buffer.get() != FDrawing) {
+            return Buffer.get();
+        }
+    }
+    return nullptr;
+}
+
+int TWlWindow::RestTimeoutMs() const {
+    const TWlShmBuffer* Buffer = Spare();
+    // A spare the compositor holds goes when it lets go of it, which wakes the loop anyway.
+    if (Buffer == nullptr || Buffer->Busy()) {
+        return -1;
+    }
+    const auto Left = std::chrono::ceil<std::chrono::milliseconds>(
+        FLastCommit + SpareLifetime - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(Left.count(), 0));
+}
+
+void TWlWindow::ReleaseSpare() {
+    if (RestTimeoutMs() != 0) {
+        return;
+    }
+    const TWlShmBuffer* Gone = Spare();
+    for (auto& Buffer : FBuffers) {
+        if (Buffer.get() == Gone) {
+            Buffer.reset();
+        }
+    }
+    // The one left is the first: a second is made where the first is held.
+    if (FBuffers[0] == nullptr) {
+        std::swap(FBuffers[0], FBuffers[1]);
+    }
 }
 
 void TWlWindow::FrameDone() {
     wl_callback_destroy(FFrame);
     FFrame = nullptr;
+    // The first frame done says the window is on the screen: what waits for that (the sound
+    // libraries) would otherwise take the processor from the compositor while it draws it.
+    if (!std::exchange(FShownPosted, true)) {
+        FPost({.Kind = TWindowEventKind::Shown, .Window = FId});
+    }
 }

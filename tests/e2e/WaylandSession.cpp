@@ -190,7 +190,11 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     } else {
         FSocket = "sway";
         const std::filesystem::path Config = FRuntimeDir / "config";
-        std::ofstream(Config) << "output * bg #303030 solid_color scale " << Scale << "\n";
+        // Its output's window takes the X server's size, as weston's does, not the X11
+        // backend's 1024x768.
+        std::ofstream(Config) << "output * bg #303030 solid_color scale " << Scale << "\n"
+                              << "output X11-1 resolution " << Server.Width() << "x"
+                              << Server.Height() << " position 0 0\n";
         if (chown(FRuntimeDir.c_str(), Unprivileged, Unprivileged) != 0 ||
             chown(Config.c_str(), Unprivileged, Unprivileged) != 0) {
             FStartFailure = "cannot hand the runtime directory to an unprivileged user";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "ExpectedPixels.h"
@@ -97,23 +98,27 @@ TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {
         << "a 40-pixel circle with a 2-pixel outline, no grey between";
 }
 
-TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    // Positions far enough apart that no circle covers another's centre or top.
+// Positions over the whole screen far enough apart that no circle covers another's centre or top.
+std::vector<std::pair<int, int>> SeparatePositions(TSession& Server) {
     std::vector<std::pair<int, int>> Positions;
     for (int Y = 15; Y < Server.Height() - 20; Y += 22) {
         for (int X = 15; X < Server.Width() - 20; X += 22) {
             Positions.emplace_back(X, Y);
         }
     }
-    // At a fast mouse's rate: a flood at XTest's own pace can outrun what weston (libwayland-server
-    // 1.21) holds for a client while the machine's load keeps it from reading, and weston then
-    // drops the client.
+    return Positions;
+}
+
+// Moves the pointer through Positions at a fast mouse's rate and returns how many of their
+// circles are missing from the screen once the last is drawn, or -1 if it never is.
+int TrailMissing(TSession& Server, const std::vector<std::pair<int, int>>& Positions) {
+    // A flood at XTest's own pace can outrun what weston (libwayland-server 1.21) holds for a
+    // client while the machine's load keeps it from reading, and weston then drops the client.
     Server.Trail(Positions, 1000);
     const auto [LastX, LastY] = Positions.back();
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 20s))
-        << "the program's stderr: " << Pimzel.Log() << "the compositor's log: " << Compositor.Log();
+    if (!WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 20s)) {
+        return -1;
+    }
     const std::vector<TColor> Screen = Server.Screen();
     const auto At = [&](int X, int Y) {
         return Screen[static_cast<std::size_t>(Y * Server.Width() + X)];
@@ -122,8 +127,99 @@ TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
     for (const auto& [X, Y] : Positions) {
         Missing += !(At(X, Y) == clWhite && At(X, Y - 10) == clBlack && At(X, Y - 11) == clBtnFace);
     }
-    EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
+    return Missing;
 }
+
+TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    const std::vector<std::pair<int, int>> Positions = SeparatePositions(Server);
+    EXPECT_EQ(TrailMissing(Server, Positions), 0)
+        << "of " << Positions.size() << " motions; the program's stderr: " << Pimzel.Log()
+        << "the compositor's log: " << Compositor.Log();
+}
+
+// The buffers the program has mapped now.
+int MappedBuffers(pid_t Pid) {
+    std::ifstream Maps("/proc/" + std::to_string(Pid) + "/maps");
+    int Count = 0;
+    for (std::string Line; std::getline(Maps, Line);) {
+        Count += Line.find("/memfd:pimzel-buffer") != std::string::npos;
+    }
+    return Count;
+}
+
+// The program's window buffers, and the program with the memory for them refused.
+class WindowBuffers : public testing::TestWithParam<TCompositor> {
+protected:
+    void SetUp() override {
+        if (!Server.Compositor().StartFailure().empty()) {
+            GTEST_SKIP() << Server.Compositor().StartFailure();
+        }
+    }
+    // The program with the memory for more than Allowed buffers at once refused.
+    std::map<std::string, std::string> Allowing(int Allowed) const {
+        return {{"LD_PRELOAD", SanitizerRuntime() + REFUSE_BUFFERS},
+                {"PIMZEL_BUFFERS_ALLOWED", std::to_string(Allowed)}};
+    }
+    // A sanitized build's program needs its sanitizer's runtime first of all its libraries: the
+    // one this test has, followed by a colon, else nothing.
+    static std::string SanitizerRuntime() {
+        std::ifstream Maps("/proc/self/maps");
+        for (std::string Line; std::getline(Maps, Line);) {
+            if (const std::size_t Path = Line.find('/');
+                Path != std::string::npos && Line.find("/libasan.so") != std::string::npos) {
+                return Line.substr(Path) + ":";
+            }
+        }
+        return "";
+    }
+
+    TSession Server{{.Compositor = GetParam(), .Scale = 1, .Width = 1024, .Height = 768}};
+};
+
+// A second buffer serves only while the pointer moves (where the compositor holds the one shown
+// until the next commit): once it rests, one is left, and none is made at start.
+TEST_P(WindowBuffers, OneIsLeftOnceThePointerRests) {
+    TPimzel Pimzel(Server);
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    const pid_t Pid = Pimzel.Process().Pid();
+    EXPECT_EQ(MappedBuffers(Pid), 1) << "at the first frame";
+    std::vector<std::pair<int, int>> Positions;
+    for (int X = 100; X < 900; X += 4) {
+        Positions.emplace_back(X, 300);
+    }
+    Server.Trail(Positions, 1000);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(896, 300) == clWhite; }));
+    EXPECT_LE(MappedBuffers(Pid), 2);
+    EXPECT_TRUE(WaitFor([&] { return MappedBuffers(Pid) == 1; }, 5s));
+}
+
+// Weston and sway hold the buffer shown until the next commit: with no second one, the window
+// draws on the one they hold and shows it again.
+TEST_P(WindowBuffers, WithoutASecondBufferEveryMotionIsDrawnWithOne) {
+    TPimzel Pimzel(Server, Allowing(1));
+    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
+    const std::vector<std::pair<int, int>> Positions = SeparatePositions(Server);
+    EXPECT_EQ(TrailMissing(Server, Positions), 0)
+        << "of " << Positions.size() << " motions; the program's stderr: " << Pimzel.Log();
+    EXPECT_TRUE(Pimzel.Process().Running());
+    EXPECT_EQ(Pimzel.Log(), "") << "a second buffer refused is no failure";
+}
+
+TEST_P(WindowBuffers, WithoutTheFirstBufferItEndsWithOneLine) {
+    TPimzel Pimzel(Server, Allowing(0));
+    EXPECT_EQ(Pimzel.Process().WaitForExit(10s), 1);
+    EXPECT_EQ(Pimzel.Log(),
+              "pimzel: cannot share a window buffer with the compositor: Too many open files\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(, WindowBuffers,
+                         testing::Values(TCompositor::Weston, TCompositor::Sway,
+                                         TCompositor::Mutter),
+                         [](const testing::TestParamInfo<TCompositor>& Info) {
+                             return std::string(NameOf(Info.param));
+                         });
 
 TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
     TPimzel Pimzel(Server);
