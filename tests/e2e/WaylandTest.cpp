@@ -179,12 +179,13 @@ protected:
 };
 
 // A second buffer serves only while the pointer moves (where the compositor holds the one shown
-// until the next commit): once it rests, one is left, and none is made at start.
+// until the next commit): once it rests, one is left. None is kept from the start: the window
+// appears under the pointer, whose circle may take a second buffer for a moment, as a motion's.
 TEST_P(WindowBuffers, OneIsLeftOnceThePointerRests) {
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
     const pid_t Pid = Pimzel.Process().Pid();
-    EXPECT_EQ(MappedBuffers(Pid), 1) << "at the first frame";
+    EXPECT_TRUE(WaitFor([&] { return MappedBuffers(Pid) == 1; }, 5s)) << "after the first frame";
     std::vector<std::pair<int, int>> Positions;
     for (int X = 100; X < 900; X += 4) {
         Positions.emplace_back(X, 300);
