@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 
 const wl_buffer_listener TWlShmBuffer::Listener = {
@@ -14,6 +15,15 @@ const wl_buffer_listener TWlShmBuffer::Listener = {
 std::unique_ptr<TWlShmBuffer> TWlShmBuffer::Make(wl_shm* Shm, int Width, int Height,
                                                  std::string& Reason, TUse Use) {
     const bool Window = Use == TUse::Window;
+    // A pool's size is a 32-bit count of bytes, so a size beyond it cannot be shared at all; a
+    // compositor that asks for one is refused here rather than by running out of memory.
+    if (Width <= 0 || Height <= 0 ||
+        static_cast<std::size_t>(Width) * 4 * static_cast<std::size_t>(Height) >
+            static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        Reason = "the Wayland compositor asked for a window of " + std::to_string(Width) + "x" +
+                 std::to_string(Height) + " pixels, more than a buffer can hold";
+        return nullptr;
+    }
     const int Stride = Width * 4;
     const std::size_t Bytes = static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Height);
     const int Fd =

@@ -136,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "the Wayland compositor offers no surfaces (wl_compositor version 4)"},
         TCompositorCase{"NeverConfiguring",
                         {"--configure", "never"},
-                        "the Wayland compositor did not give the window a size"}),
+                        "the Wayland compositor did not give the window a size"},
+        TCompositorCase{"AskingForAnAbsurdSize",
+                        {"--configure", "100000x100000"},
+                        "the Wayland compositor asked for a window of 100000x100000 pixels, "
+                        "more than a buffer can hold"}),
     [](const testing::TestParamInfo<TCompositorCase>& Info) { return Info.param.Name; });
 
 } // namespace
