@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 // One circle of the pointer trail on a full-HD surface, as the window's canvas draws it.
 static void BM_TrailCircle(benchmark::State& State) {

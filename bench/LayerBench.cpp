@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/Application.h"
-#include "platform/FormDescription.h"
-#include "platform/Resources.h"
+#include "platform/core/Resources.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/FormDescription.h"
 #include "src/Unit1.h"
 #include "tests/ScriptedWindowSystem.h"
 

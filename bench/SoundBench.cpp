@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/Sound.h"
-#include "platform/ToneWave.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/ToneWave.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ToneWave.h"
+#include "platform/sound/ToneWave.h"
 #include "tests/TempDir.h"
 #include "tests/e2e/PrivateSoundServer.h"
 #include "tests/e2e/Session.h"

@@ -4,7 +4,7 @@ file(READ "${INPUT}" hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x..,){16})" "\\1\n" bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp" "// Generated from ${INPUT}; edit that file instead.
-#include \"platform/Resources.h\"
+#include \"platform/core/Resources.h\"
 
 namespace {
 const unsigned char Bytes[] = {

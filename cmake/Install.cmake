@@ -18,7 +18,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(PIMZEL_INSTALL_DIR lib/pimzel)
 
 install(TARGETS pimzel RUNTIME DESTINATION ${PIMZEL_INSTALL_DIR})
-# The modules the program opens from beside itself (platform/ModuleTable.h): both backends, the
+# The modules the program opens from beside itself (platform/process/ModuleTable.h): both backends, the
 # message box's fonts and the sound service's.
 get_property(pimzel_modules GLOBAL PROPERTY PIMZEL_MODULES)
 install(TARGETS ${pimzel_modules} LIBRARY DESTINATION ${PIMZEL_INSTALL_DIR})

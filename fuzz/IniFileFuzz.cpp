@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/IniFiles.h"
+#include "platform/settings/IniFiles.h"
 
 namespace {
 

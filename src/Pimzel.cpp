@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "platform/forms/Application.h"
 #include "src/Unit1.h"
 
 int main(int argc, char* argv[]) {

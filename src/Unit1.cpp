@@ -2,13 +2,13 @@
 
 #include <iterator>
 
-#include "platform/Application.h"
-#include "platform/FileNames.h"
-#include "platform/IniFiles.h"
-#include "platform/KeyCodes.h"
-#include "platform/MessageBox.h"
-#include "platform/SettingsPlace.h"
-#include "platform/Sound.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/process/FileNames.h"
+#include "platform/settings/IniFiles.h"
+#include "platform/settings/SettingsPlace.h"
+#include "platform/sound/Sound.h"
 
 TForm1* Form1 = nullptr;
 

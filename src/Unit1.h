@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Form.h"
+#include "platform/forms/Form.h"
 
 class TForm1 : public TForm {
 public:

@@ -1,4 +1,4 @@
-#include "platform/BaseDirectories.h"
+#include "platform/process/BaseDirectories.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/BuiltInSounds.h"
+#include "platform/sound/BuiltInSounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The theme's arrow read alone: finding its file through the themes it inherits, and reading the
 // image of the size asked for from it.
-#include "platform/wayland/CursorFile.h"
+#include "platform/backends/wayland/CursorFile.h"
 
 #include <gtest/gtest.h>
 

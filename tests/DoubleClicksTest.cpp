@@ -1,4 +1,4 @@
-#include "platform/DoubleClicks.h"
+#include "platform/input/DoubleClicks.h"
 
 #include <gtest/gtest.h>
 

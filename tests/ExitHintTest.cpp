@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/KeyCodes.h"
-#include "platform/MessageBox.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/input/KeyCodes.h"
 #include "src/Unit1.h"
 #include "tests/ScriptedWindowSystem.h"
 

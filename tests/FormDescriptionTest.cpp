@@ -1,11 +1,11 @@
-#include "platform/FormDescription.h"
+#include "platform/forms/FormDescription.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/Form.h"
-#include "platform/Resources.h"
+#include "platform/core/Resources.h"
+#include "platform/forms/Form.h"
 #include "src/Unit1.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/KeyCodes.h"
-#include "platform/MessageBox.h"
-#include "platform/Resources.h"
+#include "platform/core/Resources.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/input/KeyCodes.h"
 #include "src/Unit1.h"
 #include "tests/ScriptedWindowSystem.h"
 

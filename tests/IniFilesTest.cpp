@@ -1,4 +1,4 @@
-#include "platform/IniFiles.h"
+#include "platform/settings/IniFiles.h"
 
 #include <gtest/gtest.h>
 

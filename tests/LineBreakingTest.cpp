@@ -1,11 +1,11 @@
-#include "platform/LineBreaking.h"
+#include "platform/graphics/LineBreaking.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/Utf8.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/MessageBoxInput.h"
+#include "platform/forms/MessageBoxInput.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/KeyCodes.h"
+#include "platform/input/KeyCodes.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/ModalInput.h"
+#include "platform/input/ModalInput.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/KeyCodes.h"
+#include "platform/input/KeyCodes.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Modules.h"
-#include "platform/wayland/Listeners.h"
+#include "platform/backends/wayland/Listeners.h"
+#include "platform/process/Modules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/PendingPaint.h"
+#include "platform/graphics/PendingPaint.h"
 
 #include <gtest/gtest.h>
 

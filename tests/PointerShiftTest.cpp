@@ -1,5 +1,5 @@
 // The one rule for the shift state a pointer event carries, whichever window system reported it.
-#include "platform/PointerShift.h"
+#include "platform/input/PointerShift.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/KeyCodes.h"
-#include "platform/PlatformError.h"
+#include "platform/core/PlatformError.h"
+#include "platform/input/KeyCodes.h"
 
 TShownBox ExpectedBox(std::string_view Text, std::string_view Caption) {
     TMessageBoxPicture Picture = PaintMessageBoxPicture(Text, Caption, 1.0, true);

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/MessageBox.h"
-#include "platform/WindowSystem.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/windowing/WindowSystem.h"
 
 // A window whose contents are pixels in memory, as large as the screen.
 class TMemoryWindow : public TNativeWindow {

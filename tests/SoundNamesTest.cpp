@@ -1,4 +1,4 @@
-#include "platform/SoundNames.h"
+#include "platform/sound/SoundNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Sound.h"
+#include "platform/sound/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ToneWave.h"
+#include "platform/sound/ToneWave.h"
 #include "src/Unit1.h"
 #include "tests/Process.h"
 #include "tests/ToneAnalysis.h"

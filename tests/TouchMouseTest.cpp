@@ -1,5 +1,5 @@
 // The touch screen as the mouse, on scripted touch events as the compositor sends them.
-#include "platform/wayland/TouchMouse.h"
+#include "platform/backends/wayland/input/TouchMouse.h"
 
 #include <gtest/gtest.h>
 

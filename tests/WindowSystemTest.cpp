@@ -1,4 +1,4 @@
-#include "platform/WindowSystem.h"
+#include "platform/windowing/WindowSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ModuleTable.h"
-#include "platform/PlatformError.h"
+#include "platform/core/PlatformError.h"
+#include "platform/process/ModuleTable.h"
 
 // The one file that chooses a backend: each is a module, so that only the chosen one's libraries
 // are mapped. The layer below it only chooses among their names (ChooseBackends).

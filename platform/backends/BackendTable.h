@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/WindowSystem.h"
+#include "platform/windowing/WindowSystem.h"
 
 // Connects to the desktop's window system through the backends ChooseBackends picks; throws
 // EPlatformError saying what is missing.

@@ -3,9 +3,9 @@
 // program calls them, so only the program links the backends, and a test that hands Initialize a
 // window system of its own links no window system's library.
 
-#include "platform/Application.h"
-#include "platform/CommandLine.h"
 #include "platform/backends/BackendTable.h"
+#include "platform/forms/Application.h"
+#include "platform/process/CommandLine.h"
 
 void TApplication::Initialize() {
     if (FWindowSystem) {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "Session.h"
-#include "platform/ToneWave.h"
+#include "platform/sound/ToneWave.h"
 #include "tests/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -23,8 +23,8 @@
 
 #include "ExpectedPixels.h"
 #include "Session.h"
-#include "platform/MessageBox.h"
-#include "platform/MessageBoxLayout.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/MessageBoxLayout.h"
 
 namespace {
 

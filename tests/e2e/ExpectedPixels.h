@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Session.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 // The circle the program draws for a motion to (X, Y) in logical pixels, on its background, at
 // Scale device pixels to a logical one, as the screen's pixels in Area.

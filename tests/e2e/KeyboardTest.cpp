@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "platform/x11/Keyboard.h"
+#include "platform/backends/x11/Keyboard.h"
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
@@ -16,7 +16,7 @@
 #include <tuple>
 
 #include "Session.h"
-#include "platform/KeyCodes.h"
+#include "platform/input/KeyCodes.h"
 
 namespace {
 

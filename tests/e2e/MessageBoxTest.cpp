@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "Session.h"
-#include "platform/MessageBoxLayout.h"
+#include "platform/forms/MessageBoxLayout.h"
 #include "tests/TempDir.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "Session.h"
-#include "platform/MessageBox.h"
-#include "platform/MessageBoxLayout.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/MessageBoxLayout.h"
 #include "tests/TempDir.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "PrivateSoundServer.h"
 #include "Session.h"
-#include "platform/ToneWave.h"
+#include "platform/sound/ToneWave.h"
 #include "tests/TempDir.h"
 #include "tests/ToneAnalysis.h"
 

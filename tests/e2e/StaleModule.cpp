@@ -1,9 +1,9 @@
 // A module as another build of the program makes it: the build defines PIMZEL_MODULE_STAMP as
 // that build's. Its entry points say so if they are ever called.
-#include "platform/ModuleTable.h"
-#include "platform/SoundDevice.h"
-#include "platform/TextRenderer.h"
-#include "platform/WindowSystem.h"
+#include "platform/graphics/TextRenderer.h"
+#include "platform/process/ModuleTable.h"
+#include "platform/sound/SoundDevice.h"
+#include "platform/windowing/WindowSystem.h"
 
 namespace {
 

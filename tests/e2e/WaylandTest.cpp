@@ -11,8 +11,8 @@
 
 #include "ExpectedPixels.h"
 #include "Session.h"
-#include "platform/Graphics.h"
-#include "platform/MessageBoxLayout.h"
+#include "platform/forms/MessageBoxLayout.h"
+#include "platform/graphics/Graphics.h"
 #include "tests/TempDir.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "tests/Process.h"
 #include "tests/TempDir.h"
 
