@@ -32,8 +32,8 @@ public:
     static constexpr std::size_t MaxDamagePerFrame = 64;
 
     // Post queues the window's own events as the compositor gives them (its close, its first
-    // frame shown, once the compositor says it is), in order with the seat's input. Throws
-    // EPlatformError if the compositor will not make the surface.
+    // frame shown, once the compositor says it is), in order with the seat's input. The window
+    // has its size once Show has had the compositor's first configure.
     TWlWindow(TWlConnection& Connection, std::function<void(const TWindowEvent&)> Post,
               TWindowId Id, const TWindowSettings& Settings);
     ~TWlWindow() override;
