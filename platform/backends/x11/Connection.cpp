@@ -40,21 +40,8 @@ unsigned long Scaled(std::uint8_t Channel, unsigned long Mask) {
 }
 
 std::optional<Window> WindowProperty(Display* Connection, Window Holder, Atom Property) {
-    Atom Type = None;
-    int Format = 0;
-    unsigned long Count = 0;
-    unsigned long After = 0;
-    unsigned char* Data = nullptr;
-    std::optional<Window> Value;
-    if (XGetWindowProperty(Connection, Holder, Property, 0, 1, False, XA_WINDOW, &Type, &Format,
-                           &Count, &After, &Data) == Success &&
-        Type == XA_WINDOW && Format == 32 && Count == 1) {
-        Value = reinterpret_cast<Window*>(Data)[0];
-    }
-    if (Data != nullptr) {
-        XFree(Data);
-    }
-    return Value;
+    const std::optional<long> Item = FirstItemOf(Connection, Holder, Property, XA_WINDOW);
+    return Item ? std::optional<Window>(static_cast<Window>(*Item)) : std::nullopt;
 }
 
 } // namespace
@@ -145,4 +132,22 @@ bool TX11Connection::WindowManagerRuns() const {
     const std::optional<Window> Check =
         WindowProperty(FDisplay, Root(), FAtoms._NET_SUPPORTING_WM_CHECK);
     return Check && WindowProperty(FDisplay, *Check, FAtoms._NET_SUPPORTING_WM_CHECK) == Check;
+}
+
+std::optional<long> FirstItemOf(Display* Connection, Window Holder, Atom Property, Atom Type) {
+    Atom Found = None;
+    int Format = 0;
+    unsigned long Count = 0;
+    unsigned long After = 0;
+    unsigned char* Data = nullptr;
+    std::optional<long> Item;
+    if (XGetWindowProperty(Connection, Holder, Property, 0, 1, False, Type, &Found, &Format,
+                           &Count, &After, &Data) == Success &&
+        Data != nullptr && Found == Type && Format == 32 && Count == 1) {
+        Item = *reinterpret_cast<const long*>(Data);
+    }
+    if (Data != nullptr) {
+        XFree(Data);
+    }
+    return Item;
 }

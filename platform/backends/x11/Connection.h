@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/graphics/Graphics.h"
@@ -63,3 +64,7 @@ private:
     Display* FDisplay = nullptr;
     TAtoms FAtoms{};
 };
+
+// The first item of Property on Holder where it is set with Type and 32-bit items, which Xlib
+// hands over as longs (a window, a state); none where it is not so set.
+std::optional<long> FirstItemOf(Display* Connection, Window Holder, Atom Property, Atom Type);

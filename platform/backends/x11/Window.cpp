@@ -90,19 +90,7 @@ std::optional<long> TX11TopLevel::WmStateIn(Atom Property) const {
     if (Property != FWmState) {
         return std::nullopt;
     }
-    Atom Type = None;
-    int Format = 0;
-    unsigned long Count = 0;
-    unsigned long Remaining = 0;
-    unsigned char* Data = nullptr;
-    std::optional<long> State;
-    if (XGetWindowProperty(Server, FHandle, FWmState, 0, 1, False, FWmState, &Type, &Format, &Count,
-                           &Remaining, &Data) == Success &&
-        Data != nullptr && Format == 32 && Count == 1) {
-        State = *reinterpret_cast<const long*>(Data);
-    }
-    XFree(Data);
-    return State;
+    return FirstItemOf(Server, FHandle, FWmState, FWmState);
 }
 
 std::pair<int, int> LogicalPosition(const TX11Windows& Windows, Window Handle, int X, int Y) {
