@@ -85,48 +85,38 @@ TWlConnection::TWlConnection() {
         throw EPlatformError("cannot connect to the Wayland compositor: " +
                              (Complaint.empty() ? std::string(std::strerror(Error)) : Complaint));
     }
-    FRegistry = wl_display_get_registry(Display());
-    wl_registry_add_listener(FRegistry, &RegistryListener, this);
-    // A constructor that throws runs no destructor: what was bound goes here, as it would there.
-    try {
-        // This roundtrip brings the globals, which are bound as they come; the one below brings
-        // what binding them sent: the seat's capabilities and the outputs' scales.
-        Roundtrip();
-        RequireGlobals();
-        FCursor = std::make_unique<TWlCursor>(FCompositor, FShm);
-        if (FSeat != nullptr) {
-            FSeat->SetCursor(FCursor.get());
-        }
-        Roundtrip();
-    } catch (...) {
-        Release();
-        throw;
+    FRegistry.reset(wl_display_get_registry(Display()));
+    wl_registry_add_listener(FRegistry.get(), &RegistryListener, this);
+    // This roundtrip brings the globals, which are bound as they come; the one below brings what
+    // binding them sent: the seat's capabilities and the outputs' scales.
+    Roundtrip();
+    RequireGlobals();
+    FCursor = std::make_unique<TWlCursor>(Compositor(), Shm());
+    if (FSeat != nullptr) {
+        FSeat->SetCursor(FCursor.get());
     }
+    Roundtrip();
 }
 
-TWlConnection::~TWlConnection() {
-    Release();
-}
+TWlConnection::~TWlConnection() = default;
 
-void TWlConnection::Release() {
-    FSeat.reset();
-    FCursor.reset();
-    if (FFractionalScale != nullptr) {
-        wp_fractional_scale_manager_v1_destroy(FFractionalScale);
-    }
-    if (FViewporter != nullptr) {
-        wp_viewporter_destroy(FViewporter);
-    }
-    if (FShell != nullptr) {
-        xdg_wm_base_destroy(FShell);
-    }
-    if (FShm != nullptr) {
-        wl_shm_destroy(FShm);
-    }
-    if (FCompositor != nullptr) {
-        wl_compositor_destroy(FCompositor);
-    }
-    wl_registry_destroy(FRegistry);
+void TWlConnection::TDestroyGlobal::operator()(wl_registry* Registry) const {
+    wl_registry_destroy(Registry);
+}
+void TWlConnection::TDestroyGlobal::operator()(wl_compositor* Compositor) const {
+    wl_compositor_destroy(Compositor);
+}
+void TWlConnection::TDestroyGlobal::operator()(wl_shm* Shm) const {
+    wl_shm_destroy(Shm);
+}
+void TWlConnection::TDestroyGlobal::operator()(xdg_wm_base* Shell) const {
+    xdg_wm_base_destroy(Shell);
+}
+void TWlConnection::TDestroyGlobal::operator()(wp_viewporter* Viewporter) const {
+    wp_viewporter_destroy(Viewporter);
+}
+void TWlConnection::TDestroyGlobal::operator()(wp_fractional_scale_manager_v1* Manager) const {
+    wp_fractional_scale_manager_v1_destroy(Manager);
 }
 
 void TWlConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
@@ -135,20 +125,20 @@ void TWlConnection::Bind(wl_registry* Registry, std::uint32_t Name, const char* 
     if (Offered == wl_compositor_interface.name) {
         // Version 4 is the first with damage in buffer pixels.
         if (Version >= 4) {
-            FCompositor =
-                BindGlobal<wl_compositor>(Registry, Name, wl_compositor_interface, Version, 4);
+            FCompositor.reset(
+                BindGlobal<wl_compositor>(Registry, Name, wl_compositor_interface, Version, 4));
         }
     } else if (Offered == wl_shm_interface.name) {
-        FShm = BindGlobal<wl_shm>(Registry, Name, wl_shm_interface, Version, 1);
+        FShm.reset(BindGlobal<wl_shm>(Registry, Name, wl_shm_interface, Version, 1));
     } else if (Offered == xdg_wm_base_interface.name) {
-        FShell = BindGlobal<xdg_wm_base>(Registry, Name, xdg_wm_base_interface, Version, 2);
-        xdg_wm_base_add_listener(FShell, &ShellListener, nullptr);
+        FShell.reset(BindGlobal<xdg_wm_base>(Registry, Name, xdg_wm_base_interface, Version, 2));
+        xdg_wm_base_add_listener(FShell.get(), &ShellListener, nullptr);
     } else if (Offered == wp_viewporter_interface.name) {
-        FViewporter =
-            BindGlobal<wp_viewporter>(Registry, Name, wp_viewporter_interface, Version, 1);
+        FViewporter.reset(
+            BindGlobal<wp_viewporter>(Registry, Name, wp_viewporter_interface, Version, 1));
     } else if (Offered == wp_fractional_scale_manager_v1_interface.name) {
-        FFractionalScale = BindGlobal<wp_fractional_scale_manager_v1>(
-            Registry, Name, wp_fractional_scale_manager_v1_interface, Version, 1);
+        FFractionalScale.reset(BindGlobal<wp_fractional_scale_manager_v1>(
+            Registry, Name, wp_fractional_scale_manager_v1_interface, Version, 1));
     } else if (Offered == wl_seat_interface.name && FSeat == nullptr) {
         FSeat = std::make_unique<TWlSeat>(
             BindGlobal<wl_seat>(Registry, Name, wl_seat_interface, Version, 5));

@@ -12,6 +12,7 @@
 struct xdg_wm_base;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
+
 class TWlCursor;
 class TWlKeyboard;
 class TWlSeat;
@@ -27,12 +28,12 @@ public:
     TWlConnection& operator=(const TWlConnection&) = delete;
 
     wl_display* Display() const { return FDisplay.get(); }
-    wl_compositor* Compositor() const { return FCompositor; }
-    wl_shm* Shm() const { return FShm; }
-    xdg_wm_base* Shell() const { return FShell; }
+    wl_compositor* Compositor() const { return FCompositor.get(); }
+    wl_shm* Shm() const { return FShm.get(); }
+    xdg_wm_base* Shell() const { return FShell.get(); }
     // These are null where the compositor does not offer them.
-    wp_viewporter* Viewporter() const { return FViewporter; }
-    wp_fractional_scale_manager_v1* FractionalScale() const { return FFractionalScale; }
+    wp_viewporter* Viewporter() const { return FViewporter.get(); }
+    wp_fractional_scale_manager_v1* FractionalScale() const { return FFractionalScale.get(); }
     TWlSeat* Seat() const { return FSeat.get(); }
     // The seat's keyboard; null while the seat has none.
     TWlKeyboard* Keyboard() const;
@@ -57,8 +58,6 @@ private:
     static const wl_registry_listener RegistryListener;
     void Bind(wl_registry* Registry, std::uint32_t Name, const char* Interface,
               std::uint32_t Version);
-    // Destroys everything bound through the display, which stays.
-    void Release();
     // Throws EPlatformError naming each global a window needs that the compositor lacks.
     void RequireGlobals() const;
     [[noreturn]] void Lost();
@@ -66,15 +65,26 @@ private:
     struct TDisconnect {
         void operator()(wl_display* Display) const { wl_display_disconnect(Display); }
     };
-    // The display comes first so that it is destroyed last: everything bound through it must go
-    // before it.
+    // Ends each of the globals as its protocol has it ended: by its destructor request where it
+    // has one.
+    struct TDestroyGlobal {
+        void operator()(wl_registry* Registry) const;
+        void operator()(wl_compositor* Compositor) const;
+        void operator()(wl_shm* Shm) const;
+        void operator()(xdg_wm_base* Shell) const;
+        void operator()(wp_viewporter* Viewporter) const;
+        void operator()(wp_fractional_scale_manager_v1* Manager) const;
+    };
+    template <typename T> using TGlobal = std::unique_ptr<T, TDestroyGlobal>;
+    // The display comes first so that it is destroyed last: everything bound through it goes
+    // before it, in the reverse of this order, also where the constructor gives up.
     std::unique_ptr<wl_display, TDisconnect> FDisplay;
-    wl_registry* FRegistry = nullptr;
-    wl_compositor* FCompositor = nullptr;
-    wl_shm* FShm = nullptr;
-    xdg_wm_base* FShell = nullptr;
-    wp_viewporter* FViewporter = nullptr;
-    wp_fractional_scale_manager_v1* FFractionalScale = nullptr;
+    TGlobal<wl_registry> FRegistry;
+    TGlobal<wl_compositor> FCompositor;
+    TGlobal<wl_shm> FShm;
+    TGlobal<xdg_wm_base> FShell;
+    TGlobal<wp_viewporter> FViewporter;
+    TGlobal<wp_fractional_scale_manager_v1> FFractionalScale;
     std::unique_ptr<TWlCursor> FCursor;
     std::unique_ptr<TWlSeat> FSeat;
     TWlOutputs FOutputs;
