@@ -1,13 +1,16 @@
 // What the program does the same in every session, each suite run on a table of sessions: it
 // covers the screen in the button face colour, paints the circle under the pointer and ends on
 // Alt+F4 (Xvfb bare and under openbox, weston nested in Xvfb); the window appearing under the
-// pointer at rest is a movement (Xvfb bare and under seven window managers, five compositors
-// nested in Xvfb, cage among them), and so is the pointer's entering it (where the session tells
-// of that); its message box shows, is modal, closes and leaves the window's colour where it was
-// (the same sessions and gnome-shell); a window manager that hides the box hides the program for
-// no longer than it takes to show it again, and the window it minimised is restored with nothing
-// of what it showed (under the seven window managers, but i3, which minimises nothing). What only
-// one window system does is tested beside it (WindowTest, WaylandTest, …).
+// pointer at rest is a movement (Xvfb bare and under seven window managers, five compositors nested
+// in Xvfb, cage among them), and so is the pointer's entering it (where the session tells of that);
+// its message box shows exactly as the font draws it, is modal, closes on its keys, its button and
+// Alt+F4 and leaves the window's colour where it was (the same sessions and gnome-shell); a window
+// manager that hides the box hides the program for no longer than it takes to show it again, and
+// the window it minimised is restored with nothing of what it showed (under the seven window
+// managers, but i3, which minimises nothing). The session answers where they differ (the box's
+// place, a cursor of the compositor's own, the pace of a trail): no suite asks which it is. What
+// only one window system does is tested beside it (WindowTest, WaylandTest, MessageBoxWindowTest,
+// …).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -24,8 +27,6 @@
 
 #include "ExpectedPixels.h"
 #include "Session.h"
-#include "platform/MessageBox.h"
-#include "platform/MessageBoxLayout.h"
 
 namespace {
 
@@ -316,23 +317,59 @@ TEST_P(BoxInSession, EscapeAndF1ShowItsTextModallyAndReturnClosesIt) {
         SCOPED_TRACE(Opener);
         const TRect Area = OpenBox(Opener);
         ASSERT_FALSE(Area.IsEmpty());
+        // A text cut at its "ö" would leave the box at its least width, 260.
+        EXPECT_GT(Area.Width(), 300) << "the box does not fit its text";
 
         // Nothing of this reaches the window, now or once the box is gone.
         Server.MoveTo(100, 600);
         Server.Click(1);
         Server.MoveTo(150, 650);
+        Server.Key("F1");
         Server.Key("a");
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
         Server.Key("Return");
         ASSERT_TRUE(Pimzel->BoxGone(Area)) << "Return did not close the box";
-        std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
         EXPECT_EQ(Server.PixelAt(150, 650), clBtnFace);
+        EXPECT_FALSE(Pimzel->BoxUp()) << "the F1 given meanwhile opened a second box";
+        EXPECT_TRUE(Pimzel->FillsTheScreen()) << "no longer full screen";
     }
     Server.MoveTo(700, 500);
     EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(700, 500) == clWhite; }))
         << "input is taken again";
+}
+
+// The box's button closes it on a click, and only from button to button: it shows pressed while
+// held with the pointer on it and not while the pointer is off it, and a release beside it leaves
+// the box up.
+TEST_P(BoxInSession, AClickClosesItOnlyFromButtonToButton) {
+    const TRect Area = OpenBox("F1");
+    ASSERT_FALSE(Area.IsEmpty());
+    // The button is the one patch of its face colour in the box.
+    const std::optional<TRect> OnButton = Server.FindColor(clButtonFace, Area);
+    ASSERT_TRUE(OnButton.has_value()) << "no OK button found";
+    // On the face, beside its label.
+    const int X = OnButton->Left + 2;
+    const int Y = (OnButton->Top + OnButton->Bottom) / 2;
+
+    Server.MoveTo(X, Y);
+    Server.Button(1, true);
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(X, Y) == clButtonPressed; }))
+        << "not pressed while held";
+    Server.MoveTo(X, OnButton->Top - 20);
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(X, Y) == clButtonFace; }))
+        << "pressed while the pointer is off it";
+    Server.Button(1, false);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(Pimzel->BoxUp()) << "closed by a release beside the button";
+
+    Server.MoveTo(X, Y);
+    Server.Click(1);
+    // The pointer then lies over the window where the box was, and paints there.
+    EXPECT_TRUE(WaitFor([&] { return !Pimzel->BoxUp() && Pimzel->HasKeyboard(); }))
+        << "the click on the button did not close the box";
 }
 
 // A key held down: not where the compositor passes the key's repeats on as fresh presses (kwin
@@ -345,6 +382,17 @@ TEST_P(HeldKey, AnEscapeHeldDownShowsOneBox) {
     // Long enough for the key to repeat (weston's repeat starts after 400 ms, 40 a second).
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(Pimzel->BoxUp()) << "the repeats closed the box";
+    // Let go with the box up, the key that opened it leaves the next fresh press to close it.
+    Server.KeyState("Escape", false);
+    std::this_thread::sleep_for(100ms);
+    Server.Key("space");
+    ASSERT_TRUE(WaitFor([&] { return !Pimzel->BoxUp() && Pimzel->HasKeyboard(); }))
+        << "Space did not close the box";
+
+    // Held again a while later, and the box closed while it is held.
+    std::this_thread::sleep_for(1s);
+    Server.KeyState("Escape", true);
+    ASSERT_TRUE(WaitFor([&] { return Pimzel->BoxUp(); }));
     Server.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return !Pimzel->BoxUp() && Pimzel->HasKeyboard(); }));
     std::this_thread::sleep_for(1s);
@@ -382,6 +430,9 @@ TEST_P(BoxOverCircles, WhatTheBoxCoveredIsRepaintedWhenItCloses) {
     Server.MoveTo(0, Server.Height() / 2);
     const TRect Area = OpenBox("Escape");
     ASSERT_FALSE(Area.IsEmpty());
+    EXPECT_TRUE(Area.Left < CoveredX && CoveredX < Area.Right && Area.Top < CoveredY &&
+                CoveredY < Area.Bottom)
+        << "the box is not centred over the circle";
     Server.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return !Server.FindColor(clButtonBorder, Area).has_value(); }))
         << "Return did not close the box";

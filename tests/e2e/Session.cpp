@@ -66,6 +66,10 @@ TSession::TSession(const TSessionKind& Kind)
 TSession::TSession(int Width, int Height, TWindowManager WindowManager)
     : TSession(TSessionKind{.WindowManager = WindowManager, .Width = Width, .Height = Height}) {}
 
+std::string TSession::CompositorLog() const {
+    return FCompositor ? FCompositor->Log() : "";
+}
+
 void TSession::FastTrail(const std::vector<std::pair<int, int>>& Positions) {
     if (FCompositor && FCompositor->Row().MotionsPerSecond != 0) {
         Trail(Positions, FCompositor->Row().MotionsPerSecond);
@@ -184,8 +188,8 @@ std::string TPimzel::TakeInput() {
 
 const TMessageBoxPicture& TPimzel::BoxPicture() {
     if (!FBoxPicture) {
-        FBoxPicture =
-            PaintMessageBoxPicture(ExitHint, BoxCaption, 1.0, FSession.Kind().BoxHasOwnTitleBar());
+        FBoxPicture = PaintMessageBoxPicture(ExitHintText, BoxCaption, 1.0,
+                                             FSession.Kind().BoxHasOwnTitleBar());
     }
     return *FBoxPicture;
 }

@@ -17,7 +17,7 @@
 #include "platform/MessageBoxLayout.h"
 
 // The message box the program shows on Escape or F1, with LANG unset.
-constexpr const char* ExitHint = "Sie können das Programm nur mit Alt-F4 beenden";
+constexpr const char* ExitHintText = "Sie können das Programm nur mit Alt-F4 beenden";
 constexpr const char* BoxCaption = "Pimzel V0.01 Beta";
 
 // What a session runs: a compositor if one is named, else the X server with WindowManager.
@@ -78,6 +78,8 @@ public:
     // Moves the pointer through Positions as fast as the session takes them: as fast as the
     // server takes them where it can, else at its compositor's MotionsPerSecond.
     void FastTrail(const std::vector<std::pair<int, int>>& Positions);
+    // What the nested compositor wrote so far; empty on X.
+    std::string CompositorLog() const;
 
 private:
     TSessionKind FKind;

@@ -125,20 +125,6 @@ TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
     EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
 }
 
-TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.Key("F1");
-    std::optional<TRect> Button;
-    ASSERT_TRUE(WaitFor([&] {
-        return (Button = Server.FindColor(clButtonFace, {0, 0, Server.Width(), Server.Height()}))
-            .has_value();
-    }));
-    Server.MoveTo((Button->Left + Button->Right) / 2, (Button->Top + Button->Bottom) / 2);
-    Server.Click(1);
-    EXPECT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
-}
-
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
     TPimzel Pimzel(Server);
     ASSERT_EQ(Pimzel.WaitUntilShown(), "");
