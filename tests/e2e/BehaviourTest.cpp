@@ -1,12 +1,14 @@
 // What the program does the same in every session, each suite run on a table of sessions: it
 // covers the screen in the button face colour, paints the circle under the pointer and ends on
-// Alt+F4 (Xvfb bare and under openbox, weston nested in Xvfb); the window appearing under the
-// pointer at rest is a movement (Xvfb bare and under seven window managers, five compositors nested
-// in Xvfb, cage among them), and so is the pointer's entering it (where the session tells of that);
-// its message box shows exactly as the font draws it, is modal, closes on its keys, its button and
-// Alt+F4 and leaves the window's colour where it was (the same sessions and gnome-shell); a window
-// manager that hides the box hides the program for no longer than it takes to show it again, and
-// the window it minimised is restored with nothing of what it showed (under the seven window
+// Alt+F4 (Xvfb bare and under openbox, weston nested in Xvfb); at two device pixels to a logical
+// one it draws a circle twice the size without blur, and every motion of a fast trail leaves its
+// circle (Xvfb bare and weston); the window appearing under the pointer at rest is a movement
+// (Xvfb bare and under seven window managers, five compositors nested in Xvfb, cage among
+// them), and so is the pointer's entering it (where the session tells of that); its message box
+// shows exactly as the font draws it, is modal, closes on its keys, its button and Alt+F4 and
+// leaves the window's colour where it was (the same sessions and gnome-shell); a window manager
+// that hides the box hides the program for no longer than it takes to show it again, and the
+// window it minimised is restored with nothing of what it showed (under the seven window
 // managers, but i3, which minimises nothing). The session answers where they differ (the box's
 // place, a cursor of the compositor's own, the pace of a trail): no suite asks which it is. What
 // only one window system does is tested beside it (WindowTest, WaylandTest, MessageBoxWindowTest,
@@ -103,6 +105,56 @@ TEST_P(InSession, AltF4EndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Sessions, InSession,
                          testing::Values(XSessionOf(), XSessionOf(TWindowManager::Openbox),
+                                         WaylandSessionOf(TCompositor::Weston)),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
+
+// At two device pixels to a logical one, as the compositor's scale or the desktop's resolution
+// says: the circle is twenty logical pixels, drawn at the device's resolution without blur.
+class AtScale2 : public InSession {};
+
+TEST_P(AtScale2, TheCircleIsTwentyLogicalPixelsDrawnWithoutBlur) {
+    // 300, 200 on the screen is 150, 100 in logical pixels.
+    Server.MoveTo(300, 200);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
+    const TRect Area{270, 170, 330, 230};
+    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(150, 100, 2, Area))
+        << "a 40-pixel circle with a 2-pixel outline, no grey between";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, AtScale2,
+                         testing::Values(TSessionKind{.Scale = 2},
+                                         WaylandSessionOf(TCompositor::Weston, 2)),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
+
+// A fast trail, as fast as the session takes it: every motion leaves its circle.
+class FastTrail : public InSession {};
+
+TEST_P(FastTrail, EveryMotionLeavesItsCircle) {
+    // Positions far enough apart that no circle covers another's centre or top.
+    std::vector<std::pair<int, int>> Positions;
+    for (int Y = 15; Y < Server.Height() - 20; Y += 22) {
+        for (int X = 15; X < Server.Width() - 20; X += 22) {
+            Positions.emplace_back(X, Y);
+        }
+    }
+    Server.FastTrail(Positions);
+    const auto [LastX, LastY] = Positions.back();
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 20s))
+        << "the program's stderr: " << Pimzel->Log()
+        << "the compositor's log: " << Server.CompositorLog();
+    const std::vector<TColor> Screen = Server.Screen();
+    const auto At = [&](int X, int Y) {
+        return Screen[static_cast<std::size_t>(Y * Server.Width() + X)];
+    };
+    int Missing = 0;
+    for (const auto& [X, Y] : Positions) {
+        Missing += !(At(X, Y) == clWhite && At(X, Y - 10) == clBlack && At(X, Y - 11) == clBtnFace);
+    }
+    EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, FastTrail,
+                         testing::Values(TSessionKind{.Width = 1920, .Height = 1080},
                                          WaylandSessionOf(TCompositor::Weston)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 

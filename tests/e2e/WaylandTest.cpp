@@ -1,6 +1,6 @@
 // The program on Wayland compositors nested in Xvfb, where it does what only Wayland has: weston
-// (pixman renderer) at scale 1 and 2, and sway's close. What it does the same in every session
-// is in BehaviourTest.
+// (pixman renderer) with an X display there too, and sway's close. What it does the same in every
+// session (the circle at scale 2, a fast trail, the box's button among them) is in BehaviourTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,11 +43,6 @@ protected:
     Weston() : OnCompositor(TCompositor::Weston, 1) {}
 };
 
-class WestonAtScale2 : public OnCompositor {
-protected:
-    WestonAtScale2() : OnCompositor(TCompositor::Weston, 2) {}
-};
-
 class Sway : public OnCompositor {
 protected:
     // Sway's nested output has the X11 backend's size.
@@ -84,45 +79,6 @@ TEST_F(Weston, MapsNoneOfXlib) {
     for (const char* Library : {"pimzel-x11.so", "libX11"}) {
         EXPECT_EQ(Mapped.find(Library), std::string::npos) << Library << " is mapped";
     }
-}
-
-TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    // 300, 200 on the X server is 150, 100 in the output's logical pixels.
-    Server.MoveTo(300, 200);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
-    const TRect Area{270, 170, 330, 230};
-    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(150, 100, 2, Area))
-        << "a 40-pixel circle with a 2-pixel outline, no grey between";
-}
-
-TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    // Positions far enough apart that no circle covers another's centre or top.
-    std::vector<std::pair<int, int>> Positions;
-    for (int Y = 15; Y < Server.Height() - 20; Y += 22) {
-        for (int X = 15; X < Server.Width() - 20; X += 22) {
-            Positions.emplace_back(X, Y);
-        }
-    }
-    // At a fast mouse's rate: a flood at XTest's own pace can outrun what weston (libwayland-server
-    // 1.21) holds for a client while the machine's load keeps it from reading, and weston then
-    // drops the client.
-    Server.Trail(Positions, 1000);
-    const auto [LastX, LastY] = Positions.back();
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 20s))
-        << "the program's stderr: " << Pimzel.Log() << "the compositor's log: " << Compositor.Log();
-    const std::vector<TColor> Screen = Server.Screen();
-    const auto At = [&](int X, int Y) {
-        return Screen[static_cast<std::size_t>(Y * Server.Width() + X)];
-    };
-    int Missing = 0;
-    for (const auto& [X, Y] : Positions) {
-        Missing += !(At(X, Y) == clWhite && At(X, Y - 10) == clBlack && At(X, Y - 11) == clBtnFace);
-    }
-    EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
 }
 
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
