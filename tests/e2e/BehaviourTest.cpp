@@ -158,10 +158,11 @@ INSTANTIATE_TEST_SUITE_P(Sessions, FastTrail,
                                          WaylandSessionOf(TCompositor::Weston)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
-// Sway's nested output has the X11 backend's size, which the sessions of the suites below take.
+// Sway's nested output has the X11 backend's size (its row's), which the sessions of the suites
+// below take.
 TSessionKind SizedForSway(TSessionKind Kind) {
-    Kind.Width = 1024;
-    Kind.Height = 768;
+    Kind.Width = RowOf(TCompositor::Sway).OutputWidth;
+    Kind.Height = RowOf(TCompositor::Sway).OutputHeight;
     return Kind;
 }
 

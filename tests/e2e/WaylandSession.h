@@ -51,8 +51,8 @@ struct TCompositorRow {
     // Weston (libwayland-server 1.21) drops a client that falls behind a flood while the
     // machine's load keeps it from reading.
     int MotionsPerSecond = 0;
-    // Its output's size where it cannot be told one: cage's is the size its X11 backend gives its
-    // window. 0 where it takes the X server's.
+    // Its output's size where it cannot be told one: sway's and cage's is the size their X11
+    // backend gives its window. 0 where it takes the X server's.
     int OutputWidth = 0;
     int OutputHeight = 0;
 };

@@ -25,8 +25,7 @@ std::optional<TRect> FindBox(TXServer& Server) {
 // A compositor and its output, skipped where the compositor cannot start on this machine.
 class OnCompositor : public testing::Test {
 protected:
-    OnCompositor(TCompositor Kind, int Scale, int Width = 1280, int Height = 800)
-        : Server({.Compositor = Kind, .Scale = Scale, .Width = Width, .Height = Height}) {}
+    explicit OnCompositor(TCompositor Kind) : Server(WaylandSessionOf(Kind)) {}
 
     void SetUp() override {
         if (!Compositor.StartFailure().empty()) {
@@ -40,13 +39,12 @@ protected:
 
 class Weston : public OnCompositor {
 protected:
-    Weston() : OnCompositor(TCompositor::Weston, 1) {}
+    Weston() : OnCompositor(TCompositor::Weston) {}
 };
 
 class Sway : public OnCompositor {
 protected:
-    // Sway's nested output has the X11 backend's size.
-    Sway() : OnCompositor(TCompositor::Sway, 1, 1024, 768) {}
+    Sway() : OnCompositor(TCompositor::Sway) {}
 };
 
 TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
