@@ -1,13 +1,18 @@
 // What the program does the same in every session, each suite run on a table of sessions: it
 // covers the screen in the button face colour, paints the circle under the pointer and ends on
-// Alt+F4 (Xvfb bare and under openbox, weston nested in Xvfb); the window appearing under the
-// pointer at rest is a movement (Xvfb bare and under seven window managers, five compositors
-// nested in Xvfb, cage among them), and so is the pointer's entering it (where the session tells
-// of that); its message box shows, is modal, closes and leaves the window's colour where it was
-// (the same sessions and gnome-shell); a window manager that hides the box hides the program for
-// no longer than it takes to show it again, and the window it minimised is restored with nothing
-// of what it showed (under the seven window managers, but i3, which minimises nothing). What only
-// one window system does is tested beside it (WindowTest, WaylandTest, …).
+// Alt+F4 (Xvfb bare and under openbox, weston nested in Xvfb); at two device pixels to a logical
+// one it draws a circle twice the size without blur, and every motion of a fast trail leaves its
+// circle (Xvfb bare and weston); the window appearing under the pointer at rest is a movement
+// (Xvfb bare and under seven window managers, five compositors nested in Xvfb, cage among
+// them), and so is the pointer's entering it (where the session tells of that); its message box
+// shows exactly as the font draws it, is modal, closes on its keys, its button and Alt+F4 and
+// leaves the window's colour where it was (the same sessions and gnome-shell); a window manager
+// that hides the box hides the program for no longer than it takes to show it again, and the
+// window it minimised is restored with nothing of what it showed (under the seven window
+// managers, but i3, which minimises nothing). The session answers where they differ (the box's
+// place, a cursor of the compositor's own, the pace of a trail): no suite asks which it is. What
+// only one window system does is tested beside it (WindowTest, WaylandTest, MessageBoxWindowTest,
+// …).
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -17,14 +22,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <span>
 #include <thread>
 
 #include "ExpectedPixels.h"
 #include "Session.h"
-#include "platform/forms/MessageBox.h"
-#include "platform/forms/MessageBoxLayout.h"
 
 namespace {
 
@@ -104,10 +108,47 @@ INSTANTIATE_TEST_SUITE_P(Sessions, InSession,
                                          WaylandSessionOf(TCompositor::Weston)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
-// Sway's nested output has the X11 backend's size, which the sessions of the suites below take.
+// At two device pixels to a logical one, as the compositor's scale or the desktop's resolution
+// says: the circle is twenty logical pixels, drawn at the device's resolution without blur.
+class AtScale2 : public InSession {};
+
+TEST_P(AtScale2, TheCircleIsTwentyLogicalPixelsDrawnWithoutBlur) {
+    // 300, 200 on the screen is 150, 100 in logical pixels.
+    Server.MoveTo(300, 200);
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
+    const TRect Area{270, 170, 330, 230};
+    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(150, 100, 2, Area))
+        << "a 40-pixel circle with a 2-pixel outline, no grey between";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, AtScale2,
+                         testing::Values(TSessionKind{.Scale = 2},
+                                         WaylandSessionOf(TCompositor::Weston, 2)),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
+
+// A fast trail, as fast as the session takes it: every motion leaves its circle.
+class FastTrail : public InSession {};
+
+TEST_P(FastTrail, EveryMotionLeavesItsCircle) {
+    const std::vector<std::pair<int, int>> Positions = SeparatePositions(Server);
+    Server.FastTrail(Positions);
+    const auto [LastX, LastY] = Positions.back();
+    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 20s))
+        << "the program's stderr: " << Pimzel->Log()
+        << "the compositor's log: " << Server.CompositorLog();
+    EXPECT_EQ(CirclesMissing(Server, Positions), 0) << "of " << Positions.size() << " motions";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, FastTrail,
+                         testing::Values(TSessionKind{.Width = 1920, .Height = 1080},
+                                         WaylandSessionOf(TCompositor::Weston)),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
+
+// Sway's nested output has the X11 backend's size (its row's), which the sessions of the suites
+// below take.
 TSessionKind SizedForSway(TSessionKind Kind) {
-    Kind.Width = 1024;
-    Kind.Height = 768;
+    Kind.Width = RowOf(TCompositor::Sway).OutputWidth;
+    Kind.Height = RowOf(TCompositor::Sway).OutputHeight;
     return Kind;
 }
 
@@ -138,17 +179,6 @@ std::string DifferenceFromCircles(TSession& Server, const std::vector<std::pair<
                : std::to_string(Different) + " pixels differ, within (" +
                      std::to_string(Within.Left) + ", " + std::to_string(Within.Top) + ") to (" +
                      std::to_string(Within.Right) + ", " + std::to_string(Within.Bottom) + ")";
-}
-
-bool DrawsItsOwnCursor(const TSessionKind& Kind) {
-    return Kind.Compositor == TCompositor::Mutter || Kind.Compositor == TCompositor::GnomeShell;
-}
-
-// Kwin and mutter nested here keep a pointer of their own, which they put elsewhere than the X
-// server's (the output's middle, or 100 pixels below) when the window appears, until the X
-// pointer moves again: the circle shows where they say the pointer is.
-bool KeepsItsOwnPointer(const TSessionKind& Kind) {
-    return Kind.Compositor == TCompositor::Kwin || Kind.Compositor == TCompositor::Mutter;
 }
 
 // Where the one circle on the screen is centred, as its outline's top row tells; none where the
@@ -191,7 +221,7 @@ protected:
         WaitFor(
             [&] {
                 return (Said =
-                            DifferenceFromCircles(Server, Centres, DrawsItsOwnCursor(GetParam())))
+                            DifferenceFromCircles(Server, Centres, GetParam().DrawsItsOwnCursor()))
                     .empty();
             },
             5s);
@@ -200,14 +230,16 @@ protected:
 };
 
 TEST_P(FirstMovement, TheWindowAppearingUnderThePointerPaintsOneCircleThere) {
-    if (KeepsItsOwnPointer(GetParam())) {
+    // Kwin and mutter nested here put their pointer elsewhere than the X server's as the window
+    // appears: the circle shows where they say the pointer is.
+    if (GetParam().KeepsItsOwnPointer()) {
         std::optional<std::pair<int, int>> Centre;
         ASSERT_TRUE(WaitFor([&] { return (Centre = CircleCentre(Server)).has_value(); }, 5s))
             << "no circle";
         // Where the outline's top row says, or a pixel beside.
         const auto [X, Y] = *Centre;
         const bool Whole = std::ranges::any_of(std::array{X, X - 1, X + 1}, [&](int Each) {
-            return DifferenceFromCircles(Server, {{Each, Y}}, DrawsItsOwnCursor(GetParam()))
+            return DifferenceFromCircles(Server, {{Each, Y}}, GetParam().DrawsItsOwnCursor())
                 .empty();
         });
         EXPECT_TRUE(Whole) << Difference({{X, Y}});
@@ -247,16 +279,16 @@ TEST_P(Entering, ThePointerEnteringTheWindowPaintsOneCircleThere) {
     EXPECT_EQ(Difference({Resting, Entered}), "");
 }
 
-const TSessionKind XSessions[] = {SizedForSway(XSessionOf()),
-                                  SizedForSway(XSessionOf(TWindowManager::Openbox)),
-                                  SizedForSway(XSessionOf(TWindowManager::KwinX11)),
-                                  SizedForSway(XSessionOf(TWindowManager::Mutter)),
-                                  SizedForSway(XSessionOf(TWindowManager::Xfwm4)),
-                                  SizedForSway(XSessionOf(TWindowManager::I3)),
-                                  SizedForSway(XSessionOf(TWindowManager::Fluxbox)),
-                                  SizedForSway(XSessionOf(TWindowManager::Icewm))};
-// Gnome-shell starts in its overview, over the window as it appears: what the window hears first
-// is the click that leaves it.
+// Xvfb bare and under each window manager of the table.
+std::vector<TSessionKind> XSessions() {
+    std::vector<TSessionKind> Kinds;
+    for (const TWindowManagerRow& Row : WindowManagerRows()) {
+        Kinds.push_back(SizedForSway(XSessionOf(Row.Kind)));
+    }
+    return Kinds;
+}
+// Gnome-shell, which starts in its overview over the window as it appears (what the window hears
+// first is the click that leaves it), shows the box alone.
 const TSessionKind Compositors[] = {SizedForSway(WaylandSessionOf(TCompositor::Weston)),
                                     SizedForSway(WaylandSessionOf(TCompositor::Sway)),
                                     SizedForSway(WaylandSessionOf(TCompositor::Kwin)),
@@ -270,19 +302,24 @@ std::vector<TSessionKind> Joined(std::span<const TSessionKind> First,
     return Kinds;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, FirstMovement, testing::ValuesIn(Joined(XSessions, Compositors)),
+// The sessions of Kinds for which Holds says yes.
+std::vector<TSessionKind> Where(const std::vector<TSessionKind>& Kinds,
+                                const std::function<bool(const TSessionKind&)>& Holds) {
+    std::vector<TSessionKind> Chosen;
+    std::ranges::copy_if(Kinds, std::back_inserter(Chosen), Holds);
+    return Chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, FirstMovement,
+                         testing::ValuesIn(Joined(XSessions(), Compositors)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 INSTANTIATE_TEST_SUITE_P(Sessions, Entering,
-                         testing::ValuesIn(Joined(XSessions, std::span(Compositors, 1))),
+                         testing::ValuesIn(Where(Joined(XSessions(), Compositors),
+                                                 &TSessionKind::TellsOfEntering)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
-constexpr const char* Hint = "Sie können das Programm nur mit Alt-F4 beenden";
-constexpr const char* Caption = "Pimzel V0.01 Beta";
-
-// The message box in every session that shows one over the full-screen window. On X it is a
-// window of its own, placed and titled by the window manager where there is one; in a compositor
-// it is drawn into the main window's surface, centred. Where nothing decorates it, it has a title
-// bar of its own for the caption.
+// The message box in every session that shows one over the full-screen window, asked the same
+// everywhere (TPimzel::BoxArea, BoxShown, BoxUp, BoxGone).
 class BoxInSession : public testing::TestWithParam<TSessionKind> {
 protected:
     BoxInSession() : Server(GetParam()) {}
@@ -291,101 +328,27 @@ protected:
         if (!Server.StartFailure().empty()) {
             GTEST_SKIP() << Server.StartFailure();
         }
-        // Off the corners that tell the window covers the screen, where a compositor has not
-        // put it already.
-        if (!Server.OnWayland()) {
-            Server.MoveTo(Server.Width() - 1, Server.Height() / 2);
-        }
+        // Off the corners that tell the window covers the screen (where a compositor put it
+        // already).
+        Server.MoveTo(0, Server.Height() / 2);
         Pimzel.emplace(Server, std::map<std::string, std::string>{
                                    {"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
-        if (Server.OnWayland()) {
-            Server.Compositor().LeaveOverview([this] { return Pimzel->Covers(); });
-        }
         ASSERT_EQ(Pimzel->WaitUntilShown(), "");
-        // A window manager may take a moment to give the window the whole screen.
-        const TRect Screen{0, 0, Server.Width(), Server.Height()};
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                if (Server.OnWayland()) {
-                    return Pimzel->Covers();
-                }
-                const std::optional<Window> Main = Pimzel->Handle();
-                return Main && Server.AreaOf(*Main) == Screen && Pimzel->Covers();
-            },
-            10s))
-            << "the window does not cover the screen";
-        // The window takes input once a movement paints there (gnome-shell hands it on only
-        // when its overview has gone): a circle out of the way of what the tests look at.
-        const int X = Server.Width() - 60;
-        const int Y = 60;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                Server.MoveTo(X, Y + 1);
-                Server.MoveTo(X, Y);
-                return WaitFor([&] { return Server.PixelAt(X, Y) == clWhite; }, 1s);
-            },
-            20s))
-            << "the window takes no input";
-        Server.MoveTo(0, Server.Height() / 2);
+        ASSERT_EQ(Pimzel->TakeInput(), "");
     }
 
-    std::optional<Window> BoxWindow() { return Server.FindWindow(Caption); }
-    // The box draws a title bar of its own where no window manager decorates it.
-    bool OwnTitleBar() const {
-        return GetParam().Compositor || GetParam().WindowManager == TWindowManager::Bare;
-    }
-    // Where the box is: its window on X, the middle of the screen in a compositor.
-    TRect BoxArea() {
-        if (Server.OnWayland()) {
-            const int Left = (Server.Width() - WithTitleBar.Width) / 2;
-            const int Top = (Server.Height() - WithTitleBar.Height) / 2;
-            return {Left, Top, Left + WithTitleBar.Width, Top + WithTitleBar.Height};
-        }
-        const std::optional<Window> Handle = BoxWindow();
-        return Handle ? Server.AreaOf(*Handle) : TRect{};
-    }
-    // The box up and on top, with its text (and in a compositor its caption) exactly as the
-    // font draws them.
-    bool BoxShown() {
-        const TRect Area = BoxArea();
-        const TMessageBoxPicture& Expected = OwnTitleBar() ? WithTitleBar : WithoutTitleBar;
-        return !Area.IsEmpty() &&
-               Server.Shows(Expected.Pixels, Expected.Width, Expected.Height, Area.Left, Area.Top);
-    }
-    // Whether a box is up at all, however far it is drawn: its window on X, its frame in a
-    // compositor.
-    bool BoxUp() {
-        return Server.OnWayland() ? Server.FindColor(clButtonBorder, BoxArea()).has_value()
-                                  : BoxWindow().has_value();
-    }
     // Shows the box with Opener and gives where it is.
     TRect OpenBox(const char* Opener) {
         Server.Key(Opener);
-        if (!WaitFor([&] { return BoxShown(); }, 10s)) {
+        if (!WaitFor([&] { return Pimzel->BoxShown(); }, 10s)) {
             ADD_FAILURE() << "no box over the window";
             return {};
         }
-        return BoxArea();
-    }
-    // The box gone from Area: on X its window too, the main window's grey back there and the
-    // keyboard back on the main window (a busy window manager gives it back late, and a key
-    // pressed before goes nowhere); in a compositor no frame left there (elsewhere a
-    // compositor's own cursor may have that grey).
-    bool BoxGone(const TRect& Area) {
-        return WaitFor([&] {
-            if (Server.OnWayland()) {
-                return !Server.FindColor(clButtonBorder, Area).has_value();
-            }
-            const std::vector<TColor> Shown = ScreenIn(Server, Area);
-            return !BoxWindow() && Pimzel->HasKeyboard() &&
-                   std::ranges::all_of(Shown, [](TColor Pixel) { return Pixel == clBtnFace; });
-        });
+        return Pimzel->BoxArea();
     }
 
     TSession Server;
     std::optional<TPimzel> Pimzel;
-    const TMessageBoxPicture WithTitleBar = PaintMessageBoxPicture(Hint, Caption, 1.0, true);
-    const TMessageBoxPicture WithoutTitleBar = PaintMessageBoxPicture(Hint, Caption, 1.0, false);
 };
 
 TEST_P(BoxInSession, EscapeAndF1ShowItsTextModallyAndReturnClosesIt) {
@@ -393,46 +356,92 @@ TEST_P(BoxInSession, EscapeAndF1ShowItsTextModallyAndReturnClosesIt) {
         SCOPED_TRACE(Opener);
         const TRect Area = OpenBox(Opener);
         ASSERT_FALSE(Area.IsEmpty());
+        // A text cut at its "ö" would leave the box at its least width, 260.
+        EXPECT_GT(Area.Width(), 300) << "the box does not fit its text";
 
         // Nothing of this reaches the window, now or once the box is gone.
         Server.MoveTo(100, 600);
         Server.Click(1);
         Server.MoveTo(150, 650);
+        Server.Key("F1");
         Server.Key("a");
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
         Server.Key("Return");
-        ASSERT_TRUE(BoxGone(Area)) << "Return did not close the box";
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(Pimzel->BoxGone(Area)) << "Return did not close the box";
+        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
         EXPECT_EQ(Server.PixelAt(150, 650), clBtnFace);
+        EXPECT_FALSE(Pimzel->BoxUp()) << "the F1 given meanwhile opened a second box";
+        EXPECT_TRUE(Pimzel->FillsTheScreen()) << "no longer full screen";
     }
     Server.MoveTo(700, 500);
     EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(700, 500) == clWhite; }))
         << "input is taken again";
 }
 
-// A key held down: not on kwin nested in Xvfb, where the held Escape closes the box and opens it
-// again now and then, as fresh presses would (its X11 backend seems to pass the X server's own
-// repeats of the key on as presses and releases).
+// The box's button closes it on a click, and only from button to button: it shows pressed while
+// held with the pointer on it and not while the pointer is off it, and a release beside it leaves
+// the box up.
+TEST_P(BoxInSession, AClickClosesItOnlyFromButtonToButton) {
+    const TRect Area = OpenBox("F1");
+    ASSERT_FALSE(Area.IsEmpty());
+    // The button is the one patch of its face colour in the box.
+    const std::optional<TRect> OnButton = Server.FindColor(clButtonFace, Area);
+    ASSERT_TRUE(OnButton.has_value()) << "no OK button found";
+    // On the face, beside its label.
+    const int X = OnButton->Left + 2;
+    const int Y = (OnButton->Top + OnButton->Bottom) / 2;
+
+    Server.MoveTo(X, Y);
+    Server.Button(1, true);
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(X, Y) == clButtonPressed; }))
+        << "not pressed while held";
+    Server.MoveTo(X, OnButton->Top - 20);
+    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(X, Y) == clButtonFace; }))
+        << "pressed while the pointer is off it";
+    Server.Button(1, false);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(Pimzel->BoxUp()) << "closed by a release beside the button";
+
+    Server.MoveTo(X, Y);
+    Server.Click(1);
+    // The pointer then lies over the window where the box was, and paints there.
+    EXPECT_TRUE(WaitFor([&] { return !Pimzel->BoxUp() && Pimzel->HasKeyboard(); }))
+        << "the click on the button did not close the box";
+}
+
+// A key held down: not where the compositor passes the key's repeats on as fresh presses (kwin
+// nested in Xvfb), where the held Escape closes the box and opens it again now and then.
 class HeldKey : public BoxInSession {};
 
 TEST_P(HeldKey, AnEscapeHeldDownShowsOneBox) {
     Server.KeyState("Escape", true);
-    ASSERT_TRUE(WaitFor([&] { return BoxUp(); }));
+    ASSERT_TRUE(WaitFor([&] { return Pimzel->BoxUp(); }));
     // Long enough for the key to repeat (weston's repeat starts after 400 ms, 40 a second).
     std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(BoxUp()) << "the repeats closed the box";
-    Server.Key("Return");
-    ASSERT_TRUE(WaitFor([&] { return !BoxUp() && Pimzel->HasKeyboard(); }));
+    EXPECT_TRUE(Pimzel->BoxUp()) << "the repeats closed the box";
+    // Let go with the box up, the key that opened it leaves the next fresh press to close it.
+    Server.KeyState("Escape", false);
+    std::this_thread::sleep_for(100ms);
+    Server.Key("space");
+    ASSERT_TRUE(WaitFor([&] { return !Pimzel->BoxUp() && Pimzel->HasKeyboard(); }))
+        << "Space did not close the box";
+
+    // Held again a while later, and the box closed while it is held.
     std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(BoxUp()) << "the repeats opened the box again";
+    Server.KeyState("Escape", true);
+    ASSERT_TRUE(WaitFor([&] { return Pimzel->BoxUp(); }));
+    Server.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return !Pimzel->BoxUp() && Pimzel->HasKeyboard(); }));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(Pimzel->BoxUp()) << "the repeats opened the box again";
     Server.KeyState("Escape", false);
     // Without detectable auto-repeat a release and a press in the same millisecond are how X
     // reports a held key's repeat; a user's fresh press never comes that fast.
     std::this_thread::sleep_for(100ms);
     Server.Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return BoxUp(); })) << "a new press shows it again";
+    EXPECT_TRUE(WaitFor([&] { return Pimzel->BoxUp(); })) << "a new press shows it again";
 }
 
 // Alt+F4 reaches the program as a key or as the window manager's or compositor's close: either
@@ -441,7 +450,7 @@ TEST_P(BoxInSession, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
     const TRect Area = OpenBox("Escape");
     ASSERT_FALSE(Area.IsEmpty());
     Server.Key("F4", {"Alt_L"});
-    EXPECT_TRUE(BoxGone(Area)) << "Alt+F4 did not close the box";
+    EXPECT_TRUE(Pimzel->BoxGone(Area)) << "Alt+F4 did not close the box";
     EXPECT_FALSE(Pimzel->Process().WaitForExit(1s).has_value()) << "Alt+F4 on the box ended it";
     Server.Key("F4", {"Alt_L"});
     EXPECT_EQ(Pimzel->Process().WaitForExit(10s), 0);
@@ -460,6 +469,9 @@ TEST_P(BoxOverCircles, WhatTheBoxCoveredIsRepaintedWhenItCloses) {
     Server.MoveTo(0, Server.Height() / 2);
     const TRect Area = OpenBox("Escape");
     ASSERT_FALSE(Area.IsEmpty());
+    EXPECT_TRUE(Area.Left < CoveredX && CoveredX < Area.Right && Area.Top < CoveredY &&
+                CoveredY < Area.Bottom)
+        << "the box is not centred over the circle";
     Server.Key("Return");
     ASSERT_TRUE(WaitFor([&] { return !Server.FindColor(clButtonBorder, Area).has_value(); }))
         << "Return did not close the box";
@@ -470,7 +482,7 @@ TEST_P(BoxOverCircles, WhatTheBoxCoveredIsRepaintedWhenItCloses) {
 // The sessions of the first movement, and gnome-shell.
 const TSessionKind GnomeShell = SizedForSway(WaylandSessionOf(TCompositor::GnomeShell));
 const std::vector<TSessionKind> BoxSessions =
-    Joined(Joined(XSessions, Compositors), std::span(&GnomeShell, 1));
+    Joined(Joined(XSessions(), Compositors), std::span(&GnomeShell, 1));
 
 // A quit signal (the session ending, the terminal closed, Ctrl+C) ends the program with the box
 // up as it does without it: at once and with status 0, however the box is drawn. The three share
@@ -490,24 +502,15 @@ TEST_P(BoxInSession, AQuitSignalWithTheBoxUpEndsItAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Sessions, BoxInSession, testing::ValuesIn(BoxSessions),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
-// BoxSessions without Left.
-std::vector<TSessionKind> BoxSessionsBut(const TSessionKind& Left) {
-    std::vector<TSessionKind> Kinds;
-    for (const TSessionKind& Kind : BoxSessions) {
-        if (NameOf(Kind) != NameOf(Left)) {
-            Kinds.push_back(Kind);
-        }
-    }
-    return Kinds;
-}
-
 INSTANTIATE_TEST_SUITE_P(Sessions, BoxOverCircles, testing::ValuesIn(BoxSessions),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, HeldKey,
-    testing::ValuesIn(BoxSessionsBut(SizedForSway(WaylandSessionOf(TCompositor::Kwin)))),
-    [](const auto& Info) { return TestNameOf(Info.param); });
+INSTANTIATE_TEST_SUITE_P(Sessions, HeldKey,
+                         testing::ValuesIn(Where(BoxSessions,
+                                                 [](const TSessionKind& Kind) {
+                                                     return !Kind.KeyRepeatsBecomePresses();
+                                                 })),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
 
 // A window manager's iconify request for Handle, as its button or key sends it: xdotool's
 // windowminimize sends the ICCCM's WM_CHANGE_STATE.
@@ -570,7 +573,7 @@ class BoxIconified : public BoxInSession {};
 TEST_P(BoxIconified, IsBackAtOnceOverTheWindowAndStillModal) {
     const TRect Area = OpenBox("Escape");
     ASSERT_FALSE(Area.IsEmpty());
-    const Window Box = *BoxWindow();
+    const Window Box = *Server.FindWindow(BoxCaption);
     const Window Main = *Pimzel->Handle();
     std::cout << "[ FIGURE   ] " << NameOf(GetParam()) << " offers to iconify the box: "
               << (Offers(Server, Box, "_NET_WM_ACTION_MINIMIZE") ? "yes" : "no") << "\n";
@@ -583,7 +586,10 @@ TEST_P(BoxIconified, IsBackAtOnceOverTheWindowAndStillModal) {
     // The window where it was, whole: with the box up, icewm shows its task bar over it.
     const TRect Screen{0, 0, Server.Width(), Server.Height()};
     EXPECT_TRUE(WaitFor(
-        [&] { return Viewable(Server, Main) && Server.AreaOf(Main) == Screen && BoxShown(); }, 1s))
+        [&] {
+            return Viewable(Server, Main) && Server.AreaOf(Main) == Screen && Pimzel->BoxShown();
+        },
+        1s))
         << "the box and the window are not back within a second";
     if (Hid) {
         std::cout << "[ FIGURE   ] back after "
@@ -598,7 +604,7 @@ TEST_P(BoxIconified, IsBackAtOnceOverTheWindowAndStillModal) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(Server.PixelAt(100, 600), clBtnFace);
     Server.Key("Return");
-    EXPECT_TRUE(BoxGone(Area)) << "Return did not close the box";
+    EXPECT_TRUE(Pimzel->BoxGone(Area)) << "Return did not close the box";
 }
 
 // The main window keeps the design's behaviour: a window manager may minimise it, and restored it
@@ -632,19 +638,15 @@ TEST_P(Minimised, TheRestoredWindowShowsOnlyItsColour) {
         << Said;
 }
 
-const TSessionKind Iconifying[] = {SizedForSway(XSessionOf(TWindowManager::Openbox)),
-                                   SizedForSway(XSessionOf(TWindowManager::Xfwm4)),
-                                   SizedForSway(XSessionOf(TWindowManager::Icewm)),
-                                   SizedForSway(XSessionOf(TWindowManager::Fluxbox)),
-                                   SizedForSway(XSessionOf(TWindowManager::KwinX11)),
-                                   SizedForSway(XSessionOf(TWindowManager::Mutter)),
-                                   SizedForSway(XSessionOf(TWindowManager::I3))};
+// Every window manager, which may hide the box.
+const std::vector<TSessionKind> Iconifying = Where(XSessions(), [](const TSessionKind& Kind) {
+    return Kind.WindowManager != TWindowManager::Bare;
+});
 
 INSTANTIATE_TEST_SUITE_P(Sessions, BoxIconified, testing::ValuesIn(Iconifying),
                          [](const auto& Info) { return TestNameOf(Info.param); });
-// I3 minimises nothing.
 INSTANTIATE_TEST_SUITE_P(Sessions, Minimised,
-                         testing::ValuesIn(std::span(Iconifying).first(std::size(Iconifying) - 1)),
+                         testing::ValuesIn(Where(Iconifying, &TSessionKind::Minimises)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
 } // namespace

@@ -51,3 +51,25 @@ std::vector<TColor> ScreenIn(TXServer& Server, const TRect& Area) {
     }
     return Colors;
 }
+
+std::vector<std::pair<int, int>> SeparatePositions(TXServer& Server) {
+    std::vector<std::pair<int, int>> Positions;
+    for (int Y = 15; Y < Server.Height() - 20; Y += 22) {
+        for (int X = 15; X < Server.Width() - 20; X += 22) {
+            Positions.emplace_back(X, Y);
+        }
+    }
+    return Positions;
+}
+
+int CirclesMissing(TXServer& Server, const std::vector<std::pair<int, int>>& Positions) {
+    const std::vector<TColor> Shown = Server.Screen();
+    const auto At = [&](int X, int Y) {
+        return Shown[static_cast<std::size_t>(Y * Server.Width() + X)];
+    };
+    int Missing = 0;
+    for (const auto& [X, Y] : Positions) {
+        Missing += !(At(X, Y) == clWhite && At(X, Y - 10) == clBlack && At(X, Y - 11) == clBtnFace);
+    }
+    return Missing;
+}

@@ -16,3 +16,7 @@ std::vector<TColor> ExpectedCircles(const std::vector<std::pair<int, int>>& Cent
                                     const TRect& Area);
 // The server's screen in Area, row by row.
 std::vector<TColor> ScreenIn(TXServer& Server, const TRect& Area);
+// Positions over the whole screen far enough apart that no circle covers another's centre or top.
+std::vector<std::pair<int, int>> SeparatePositions(TXServer& Server);
+// How many of the circles of motions to Positions (SeparatePositions) the screen does not show.
+int CirclesMissing(TXServer& Server, const std::vector<std::pair<int, int>>& Positions);

@@ -80,8 +80,8 @@ public:
     explicit TScriptedCompositor(std::vector<std::string> Script)
         : FCompositor(SCRIPTED_COMPOSITOR, WithSocket(std::move(Script)),
                       {{"XDG_RUNTIME_DIR", FRuntime.Path().string()}}) {
-        const fs::path Socket = FRuntime.Path() / SocketName;
-        EXPECT_TRUE(WaitFor([&] { return fs::exists(Socket); })) << "the compositor never listened";
+        const fs::path Ready = FRuntime.Path() / (std::string(SocketName) + ".ready");
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(Ready); })) << "the compositor never listened";
     }
 
     std::map<std::string, std::string> ClientEnvironment() const {

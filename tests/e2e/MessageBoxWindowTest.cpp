@@ -1,5 +1,6 @@
 // The message box's own window on X11, as the real program shows it over its main window, with
-// and without a window manager.
+// and without a window manager: what only X has. What the box does in every session (its
+// modality, a held key, its button, Alt+F4) is in BehaviourTest.
 // gtest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
@@ -11,14 +12,9 @@
 #include <thread>
 
 #include "Session.h"
-#include "platform/forms/MessageBox.h"
-#include "platform/forms/MessageBoxLayout.h"
 #include "tests/TempDir.h"
 
 namespace {
-
-constexpr const char* Hint = "Sie können das Programm nur mit Alt-F4 beenden";
-constexpr const char* Caption = "Pimzel V0.01 Beta";
 
 std::string Utf8Property(Display* Connection, Window Holder, const char* Name) {
     Atom Type = 0;
@@ -51,31 +47,19 @@ protected:
         ASSERT_EQ(Pimzel->WaitUntilShown(), "");
         Server.Key("Escape");
     }
-    std::optional<Window> Box() { return Server.FindWindow(Caption); }
-    bool BoxShown() { return Box().has_value(); }
-    bool BoxGone() {
-        return WaitFor([&] { return !BoxShown(); });
-    }
-    TRect Button() {
-        std::optional<TRect> Found;
-        const TRect Area = Server.AreaOf(*Box());
-        WaitFor([&] { return (Found = Server.FindColor(clButtonFace, Area)).has_value(); });
-        return Found.value_or(TRect{});
-    }
-
     TSession Server;
     std::optional<TPimzel> Pimzel;
 };
 
 TEST_P(MessageBoxWindow, IsADialogOfItsOwnerShowingItsTextThatReturnCloses) {
     Start({{"LANG", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""}});
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
+    ASSERT_TRUE(WaitFor([&] { return Pimzel->BoxUp(); }));
     Display* Connection = Server.Connection();
-    const Window Handle = *Box();
+    const Window Handle = *Server.FindWindow(BoxCaption);
     const std::optional<Window> Owner = Pimzel->Handle();
     ASSERT_TRUE(Owner.has_value());
 
-    EXPECT_EQ(Utf8Property(Connection, Handle, "_NET_WM_NAME"), Caption);
+    EXPECT_EQ(Utf8Property(Connection, Handle, "_NET_WM_NAME"), BoxCaption);
     Window TransientFor = 0;
     XGetTransientForHint(Connection, Handle, &TransientFor);
     EXPECT_EQ(TransientFor, *Owner);
@@ -105,15 +89,12 @@ TEST_P(MessageBoxWindow, IsADialogOfItsOwnerShowingItsTextThatReturnCloses) {
 
     // Its text, and without a window manager its own title bar with the caption, as the font
     // draws them; focused, so with the keyboard even where no window manager gives it.
-    const TMessageBoxPicture Expected =
-        PaintMessageBoxPicture(Hint, Caption, 1.0, !WithWindowManager());
-    EXPECT_EQ(Area.Width(), Expected.Width);
-    EXPECT_TRUE(WaitFor([&] {
-        return Server.Shows(Expected.Pixels, Expected.Width, Expected.Height, Area.Left, Area.Top);
-    })) << "the box does not show its text and caption as painted";
+    EXPECT_EQ(Area.Width(), Pimzel->BoxPicture().Width);
+    EXPECT_TRUE(WaitFor([&] { return Pimzel->BoxShown(); }))
+        << "the box does not show its text and caption as painted";
 
     Server.Key("Return");
-    EXPECT_TRUE(BoxGone());
+    EXPECT_TRUE(Pimzel->BoxGone(Area));
     if (!WithWindowManager()) {
         Window Focus = 0;
         int RevertTo = 0;
@@ -132,8 +113,8 @@ TEST_P(MessageBoxWindow, GrowsWithTheDesktopsResolution) {
         EXPECT_EQ(Program.WaitUntilShown(), "");
         Desktop.Key("Escape");
         TRect Area;
-        if (WaitFor([&] { return Desktop.FindWindow(Caption).has_value(); })) {
-            Area = Desktop.AreaOf(*Desktop.FindWindow(Caption));
+        if (WaitFor([&] { return Program.BoxUp(); })) {
+            Area = Program.BoxArea();
         }
         return Area;
     };
@@ -145,59 +126,9 @@ TEST_P(MessageBoxWindow, GrowsWithTheDesktopsResolution) {
     EXPECT_NEAR(Doubled.Height(), 2 * Normal.Height(), Normal.Height() / 10);
 }
 
-TEST_P(MessageBoxWindow, TheEscapeThatOpenedItHeldDownDoesNotCloseIt) {
-    Pimzel.emplace(Server);
-    ASSERT_EQ(Pimzel->WaitUntilShown(), "");
-    Server.KeyState("Escape", true);
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
-    std::this_thread::sleep_for(1s); // long enough for the key to repeat
-    EXPECT_TRUE(BoxShown()) << "closed by the repeats of the key held";
-    Server.KeyState("Escape", false);
-    std::this_thread::sleep_for(100ms);
-    Server.Key("space");
-    EXPECT_TRUE(BoxGone());
-}
-
-TEST_P(MessageBoxWindow, AClickClosesItOnlyFromButtonToButton) {
-    Start();
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
-    const TRect OnButton = Button();
-    ASSERT_FALSE(OnButton.IsEmpty()) << "no OK button found";
-    // On the face, beside its label.
-    const int X = OnButton.Left + 2;
-    const int Y = (OnButton.Top + OnButton.Bottom) / 2;
-
-    Server.MoveTo(X, Y);
-    Server.Button(1, true);
-    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(X, Y) == clButtonPressed; }))
-        << "pressed while held";
-    Server.MoveTo(X, OnButton.Top - 20);
-    EXPECT_TRUE(WaitFor([&] { return Server.PixelAt(X, Y) == clButtonFace; }))
-        << "not pressed while the pointer is off it";
-    Server.Button(1, false);
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(BoxShown()) << "closed by a release beside the button";
-
-    Server.MoveTo(X, Y);
-    Server.Click(1);
-    EXPECT_TRUE(BoxGone());
-}
-
-// The close command on the box closes the box, and only the next one ends the program: the
-// window manager's Alt+F4 goes to the box it keeps above, and without one the key reaches it.
-TEST_P(MessageBoxWindow, AltF4ClosesTheBoxAndOnlyTheNextEndsTheProgram) {
-    Start();
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_TRUE(BoxGone());
-    EXPECT_FALSE(Pimzel->Process().WaitForExit(1s).has_value()) << "Alt+F4 on the box ended it";
-    Server.Key("F4", {"Alt_L"});
-    EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0);
-}
-
 TEST_P(MessageBoxWindow, TheSessionsEndEndsTheProgramWithTheBoxUp) {
     Start();
-    ASSERT_TRUE(WaitFor([&] { return BoxShown(); }));
+    ASSERT_TRUE(WaitFor([&] { return Pimzel->BoxUp(); }));
     kill(Pimzel->Process().Pid(), SIGTERM);
     EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0);
 }
@@ -209,9 +140,10 @@ TEST_P(MessageBoxWindow, WithNoFontTheMessageGoesToStderr) {
                              "<cachedir>/nonexistent</cachedir></fontconfig>\n";
     Start({{"FONTCONFIG_FILE", Config.string()}});
     EXPECT_TRUE(WaitFor([&] {
-        return Pimzel->Log().find(std::string(Caption) + ": " + Hint + "\n") != std::string::npos;
+        return Pimzel->Log().find(std::string(BoxCaption) + ": " + ExitHintText + "\n") !=
+               std::string::npos;
     })) << Pimzel->Log();
-    EXPECT_FALSE(BoxShown());
+    EXPECT_FALSE(Pimzel->BoxUp());
     Server.Key("F4", {"Alt_L"});
     EXPECT_EQ(Pimzel->Process().WaitForExit(5s), 0) << "the program went on";
 }

@@ -6,11 +6,13 @@
 //   ScriptedCompositor SOCKET [--without GLOBAL]... [--compositor-version N]
 //                             [--configure never|WIDTHxHEIGHT]
 //
-// It listens on SOCKET in XDG_RUNTIME_DIR until it is killed.
+// It listens on SOCKET in XDG_RUNTIME_DIR until it is killed, and says it does by a file
+// SOCKET.ready beside it: the socket's file is there a moment before it takes connections.
 #include <wayland-server-core.h>
 #include <wayland-server-protocol.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -134,6 +136,15 @@ int main(int Count, char* Arguments[]) {
     Offer(Display, xdg_wm_base_interface, 2);
     if (Script.Without.count(wl_shm_interface.name) == 0) {
         wl_display_init_shm(Display);
+    }
+    const char* Runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::FILE* Ready =
+        Runtime == nullptr
+            ? nullptr
+            : std::fopen((std::string(Runtime) + "/" + Arguments[1] + ".ready").c_str(), "w");
+    if (Ready == nullptr || std::fclose(Ready) != 0) {
+        std::perror("cannot say it listens");
+        return 1;
     }
     wl_display_run(Display);
     return 0;

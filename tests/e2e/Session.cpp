@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "ExpectedPixels.h"
+
 TSessionKind XSessionOf(TWindowManager WindowManager) {
     TSessionKind Kind;
     Kind.WindowManager = WindowManager;
@@ -18,10 +20,10 @@ TSessionKind WaylandSessionOf(TCompositor Compositor, int Scale) {
     TSessionKind Kind;
     Kind.Compositor = Compositor;
     Kind.Scale = Scale;
-    // Cage's output is the size its X11 backend gives its window, which cage cannot be told.
-    if (Compositor == TCompositor::Cage) {
-        Kind.Width = 1024;
-        Kind.Height = 768;
+    const TCompositorRow& Row = RowOf(Compositor);
+    if (Row.OutputWidth != 0) {
+        Kind.Width = Row.OutputWidth;
+        Kind.Height = Row.OutputHeight;
     }
     return Kind;
 }
@@ -52,14 +54,29 @@ std::string TestNameOf(const TSessionKind& Kind) {
 
 TSession::TSession(const TSessionKind& Kind)
     : TXServer(Kind.Width, Kind.Height,
-               Kind.Compositor ? TWindowManager::Bare : Kind.WindowManager) {
+               Kind.Compositor ? TWindowManager::Bare : Kind.WindowManager),
+      FKind(Kind) {
     if (Kind.Compositor) {
         FCompositor.emplace(*this, *Kind.Compositor, Kind.Scale, Kind.WithXWayland);
+    } else if (Kind.Scale != 1) {
+        SetResources("Xft.dpi:\t" + std::to_string(96 * Kind.Scale) + "\n");
     }
 }
 
 TSession::TSession(int Width, int Height, TWindowManager WindowManager)
-    : TXServer(Width, Height, WindowManager) {}
+    : TSession(TSessionKind{.WindowManager = WindowManager, .Width = Width, .Height = Height}) {}
+
+std::string TSession::CompositorLog() const {
+    return FCompositor ? FCompositor->Log() : "";
+}
+
+void TSession::FastTrail(const std::vector<std::pair<int, int>>& Positions) {
+    if (FCompositor && FCompositor->Row().MotionsPerSecond != 0) {
+        Trail(Positions, FCompositor->Row().MotionsPerSecond);
+    } else {
+        Flood(Positions);
+    }
+}
 
 std::string TSession::StartFailure() const {
     return FCompositor ? FCompositor->StartFailure() : "";
@@ -108,7 +125,7 @@ TPimzel::TPimzel(TSession& Session, const std::map<std::string, std::string>& En
     for (const auto& [Name, Value] : Environment) {
         All[Name] = Value;
     }
-    if (Session.OnWayland() && Session.Compositor().RunsItsApplication()) {
+    if (Session.OnWayland() && Session.Compositor().Row().RunsItsApplication) {
         FProcess = Session.Compositor().RunApplication({Program}, All);
     } else {
         FProcess = std::make_unique<TChildRun>(Program, All);
@@ -133,13 +150,82 @@ std::string TPimzel::WaitUntilShown() {
     if (!FSession.OnWayland()) {
         return WaitUntilShownOnX();
     }
-    if (!WaitFor([this] { return Covers() || !FProcess->Running(); }, 10s)) {
+    if (!FSession.Compositor().LeaveOverview([this] { return Covers() || !FProcess->Running(); })) {
         return "the window did not cover the output; its stderr: " + Log();
     }
     if (!FProcess->Running()) {
         return "the program ended: " + Log();
     }
     return "";
+}
+
+bool TPimzel::FillsTheScreen() {
+    if (FSession.OnWayland()) {
+        return Covers();
+    }
+    const std::optional<Window> Main = Handle();
+    return Main && FSession.AreaOf(*Main) == TRect{0, 0, FSession.Width(), FSession.Height()} &&
+           Covers();
+}
+
+std::string TPimzel::TakeInput() {
+    if (!WaitFor([this] { return FillsTheScreen(); }, 10s)) {
+        return "the window does not cover the screen";
+    }
+    // A circle out of the way of what the tests look at.
+    const int X = FSession.Width() - 60;
+    const int Y = 60;
+    const bool Taken = WaitFor(
+        [&] {
+            FSession.MoveTo(X, Y + 1);
+            FSession.MoveTo(X, Y);
+            return WaitFor([&] { return FSession.PixelAt(X, Y) == clWhite; }, 1s);
+        },
+        20s);
+    FSession.MoveTo(0, FSession.Height() / 2);
+    return Taken ? "" : "the window takes no input";
+}
+
+const TMessageBoxPicture& TPimzel::BoxPicture() {
+    if (!FBoxPicture) {
+        FBoxPicture = PaintMessageBoxPicture(ExitHintText, BoxCaption, 1.0,
+                                             FSession.Kind().BoxHasOwnTitleBar());
+    }
+    return *FBoxPicture;
+}
+
+TRect TPimzel::BoxArea() {
+    if (FSession.OnWayland()) {
+        const TMessageBoxPicture& Picture = BoxPicture();
+        const int Left = (FSession.Width() - Picture.Width) / 2;
+        const int Top = (FSession.Height() - Picture.Height) / 2;
+        return {Left, Top, Left + Picture.Width, Top + Picture.Height};
+    }
+    const std::optional<Window> Box = FSession.FindWindow(BoxCaption);
+    return Box ? FSession.AreaOf(*Box) : TRect{};
+}
+
+bool TPimzel::BoxShown() {
+    const TRect Area = BoxArea();
+    const TMessageBoxPicture& Expected = BoxPicture();
+    return !Area.IsEmpty() &&
+           FSession.Shows(Expected.Pixels, Expected.Width, Expected.Height, Area.Left, Area.Top);
+}
+
+bool TPimzel::BoxUp() {
+    return FSession.OnWayland() ? FSession.FindColor(clButtonBorder, BoxArea()).has_value()
+                                : FSession.FindWindow(BoxCaption).has_value();
+}
+
+bool TPimzel::BoxGone(const TRect& Area) {
+    return WaitFor([&] {
+        if (FSession.OnWayland()) {
+            return !FSession.FindColor(clButtonBorder, Area).has_value();
+        }
+        const std::vector<TColor> Shown = ScreenIn(FSession, Area);
+        return !FSession.FindWindow(BoxCaption) && HasKeyboard() &&
+               std::ranges::all_of(Shown, [](TColor Pixel) { return Pixel == clBtnFace; });
+    });
 }
 
 bool TPimzel::HasKeyboard() {

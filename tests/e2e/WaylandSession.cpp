@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -136,27 +137,54 @@ std::string PlainKwin(const std::filesystem::path& Folder) {
 
 } // namespace
 
+const TCompositorRow& RowOf(TCompositor Kind) {
+    static constexpr TCompositorRow Rows[] = {
+        {.Kind = TCompositor::Weston,
+         .Name = "weston",
+         .Socket = "weston",
+         .DrawsBackground = true,
+         .TellsOfEntering = true,
+         .MotionsPerSecond = 1000},
+        {.Kind = TCompositor::Sway,
+         .Name = "sway",
+         .DrawsBackground = true,
+         .OutputWidth = 1024,
+         .OutputHeight = 768},
+        {.Kind = TCompositor::Kwin,
+         .Name = "kwin",
+         .Socket = "kwin",
+         .WantsBus = true,
+         .KeyRepeatsBecomePresses = true,
+         .KeepsItsOwnPointer = true,
+         .XWaylandDisplayInArguments = true},
+        {.Kind = TCompositor::Mutter,
+         .Name = "mutter",
+         .Socket = "mutter",
+         .WantsBus = true,
+         .DrawsItsOwnCursor = true,
+         .KeepsItsOwnPointer = true},
+        // Gnome-shell keeps a folder of its own by its name in the runtime directory.
+        {.Kind = TCompositor::GnomeShell,
+         .Name = "gnome-shell",
+         .Socket = "shell",
+         .WantsBus = true,
+         .HasOverview = true,
+         .DrawsItsOwnCursor = true},
+        {.Kind = TCompositor::Cage,
+         .Name = "cage",
+         .RunsItsApplication = true,
+         .OutputWidth = 1024,
+         .OutputHeight = 768}};
+    return *std::ranges::find(Rows, Kind, &TCompositorRow::Kind);
+}
+
 const char* NameOf(TCompositor Kind) {
-    switch (Kind) {
-    case TCompositor::Weston:
-        return "weston";
-    case TCompositor::Sway:
-        return "sway";
-    case TCompositor::Kwin:
-        return "kwin";
-    case TCompositor::Mutter:
-        return "mutter";
-    case TCompositor::GnomeShell:
-        return "gnome-shell";
-    case TCompositor::Cage:
-        return "cage";
-    }
-    return "?";
+    return RowOf(Kind).Name;
 }
 
 TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int Scale,
                                        bool WithXWayland)
-    : FServer(Server), FKind(Kind) {
+    : FServer(Server), FRow(RowOf(Kind)) {
     char Template[] = "/tmp/pimzel-wayland-XXXXXX";
     FRuntimeDir = mkdtemp(Template);
     const std::string LogPath = (FRuntimeDir / "compositor.log").string();
@@ -164,8 +192,10 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     const std::map<std::string, std::string> Environment{{"DISPLAY", Server.Name()},
                                                          {"XDG_RUNTIME_DIR", FRuntimeDir.string()},
                                                          {"WAYLAND_DISPLAY", ""}};
+    if (FRow.Socket != nullptr) {
+        FSocket = FRow.Socket;
+    }
     if (Kind == TCompositor::Weston) {
-        FSocket = "weston";
         std::vector<std::string> Arguments{"--backend=x11-backend.so",
                                            "--use-pixman",
                                            "--socket=" + FSocket,
@@ -177,18 +207,17 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
             Arguments.emplace_back("--xwayland");
         }
         FProcess.emplace("weston", Arguments, Environment, LogPath);
-    } else if (Kind == TCompositor::Cage) {
+    } else if (FRow.RunsItsApplication) {
         StartCage(Environment, LogPath);
         if (!FStartFailure.empty()) {
             return;
         }
-    } else if (Kind != TCompositor::Sway) {
-        StartOnSessionBus(Kind, Scale, WithXWayland, Environment, LogPath);
+    } else if (FRow.WantsBus) {
+        StartOnSessionBus(Scale, WithXWayland, Environment, LogPath);
         if (!FStartFailure.empty()) {
             return;
         }
     } else {
-        FSocket = "sway";
         const std::filesystem::path Config = FRuntimeDir / "config";
         // Its output's window takes the X server's size, as weston's does, not the X11
         // backend's 1024x768.
@@ -214,7 +243,7 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     const std::filesystem::path Socket = FRuntimeDir / FSocket;
     // Sway and cage name their sockets themselves; it is the only one in the directory.
     const auto Listening = [&] {
-        if (Kind != TCompositor::Sway && Kind != TCompositor::Cage) {
+        if (FRow.Socket != nullptr) {
             return std::filesystem::exists(Socket);
         }
         for (const auto& Entry : std::filesystem::directory_iterator(FRuntimeDir)) {
@@ -235,10 +264,9 @@ TWaylandCompositor::TWaylandCompositor(TXServer& Server, TCompositor Kind, int S
     }
     // Its desktop's background is drawn once it is running: until then its X window is black.
     // Kwin and mutter, with no desktop shell, show black for good.
-    const bool DrawsBackground = Kind == TCompositor::Weston || Kind == TCompositor::Sway;
     const auto Drawn = [&] {
         return OutputShown() &&
-               (!DrawsBackground ||
+               (!FRow.DrawsBackground ||
                 !(Server.PixelAt(Server.Width() / 2, Server.Height() / 2) == clBlack));
     };
     if (!WaitFor(Drawn, 20s)) {
@@ -309,7 +337,7 @@ TWaylandCompositor::RunApplication(const std::vector<std::string>& Command,
 // services (they would outlive it), ended by its id after the compositor. Gnome-shell also asks
 // logind where /run/systemd/seats exists and wants a system bus: it runs in a mount namespace of
 // its own with a private /run and a system bus there.
-void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool WithXWayland,
+void TWaylandCompositor::StartOnSessionBus(int Scale, bool WithXWayland,
                                            std::map<std::string, std::string> Environment,
                                            const std::string& LogPath) {
     const std::filesystem::path BusSocket = FRuntimeDir / "bus";
@@ -323,8 +351,7 @@ void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool Wit
         return;
     }
     Environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + BusSocket.string();
-    if (Kind == TCompositor::Kwin) {
-        FSocket = "kwin";
+    if (FRow.Kind == TCompositor::Kwin) {
         // Its restricted interfaces, the fake input among them, go to every client; its
         // settings stay in the test's own directory.
         Environment.insert({{"KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1"},
@@ -342,8 +369,6 @@ void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool Wit
         FProcess.emplace(PlainKwin(FRuntimeDir), Arguments, Environment, LogPath);
         return;
     }
-    // Gnome-shell keeps a folder of its own by its name in the runtime directory.
-    FSocket = Kind == TCompositor::Mutter ? "mutter" : "shell";
     Environment.insert({{"MUTTER_DEBUG_DUMMY_MODE_SPECS",
                          std::to_string(FServer.Width()) + "x" + std::to_string(FServer.Height())},
                         {"MUTTER_DEBUG_DUMMY_MONITOR_SCALES", std::to_string(Scale)},
@@ -352,7 +377,7 @@ void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool Wit
                         {"HOME", FRuntimeDir.string()}});
     const std::vector<std::string> Arguments{"--nested", "--wayland",
                                              "--wayland-display=" + FSocket, "--sm-disable"};
-    if (Kind == TCompositor::Mutter) {
+    if (FRow.Kind == TCompositor::Mutter) {
         std::vector<std::string> MutterArguments = Arguments;
         MutterArguments.push_back("--no-x11");
         FProcess.emplace("mutter", MutterArguments, Environment, LogPath);
@@ -372,7 +397,7 @@ void TWaylandCompositor::StartOnSessionBus(TCompositor Kind, int Scale, bool Wit
 }
 
 bool TWaylandCompositor::LeaveOverview(const std::function<bool()>& Covered) {
-    if (FKind != TCompositor::GnomeShell) {
+    if (!FRow.HasOverview) {
         return WaitFor(Covered, 10s);
     }
     for (int Click = 0; Click < 10; ++Click) {
@@ -387,8 +412,8 @@ bool TWaylandCompositor::LeaveOverview(const std::function<bool()>& Covered) {
 }
 
 TWaylandCompositor::~TWaylandCompositor() {
-    if (FKind == TCompositor::Cage) {
-        // SIGKILL, as the child goes.
+    if (FRow.RunsItsApplication) {
+        // SIGKILL, as the child goes: cage aborts on SIGTERM.
         FProcess.reset();
     }
     if (FProcess) {
@@ -414,7 +439,7 @@ std::map<std::string, std::string> TWaylandCompositor::ClientEnvironment() const
 }
 
 std::string TWaylandCompositor::XWaylandDisplay() const {
-    if (FKind == TCompositor::Kwin) {
+    if (FRow.XWaylandDisplayInArguments) {
         // Kwin starts it at once, with the display as its first argument.
         const std::optional<pid_t> XWayland = XWaylandPid();
         if (!XWayland) {

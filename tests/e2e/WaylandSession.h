@@ -15,8 +15,49 @@
 #include "ProgramRun.h"
 #include "XSession.h"
 
-// Cage is a kiosk: it runs one application itself, and ends with it.
 enum class TCompositor { Weston, Sway, Kwin, Mutter, GnomeShell, Cage };
+
+// A compositor as one row: what the harness starts it with and the ways it differs, which the
+// suites ask rather than which compositor it is.
+struct TCompositorRow {
+    TCompositor Kind;
+    // Its name in test names and messages.
+    const char* Name;
+    // The socket it is told to listen on; null where it names its own (sway, cage).
+    const char* Socket = nullptr;
+    // Kwin, mutter and gnome-shell want a session bus of the test's own.
+    bool WantsBus = false;
+    // Its desktop's background is drawn once it runs (weston, sway); the others show black.
+    bool DrawsBackground = false;
+    // A kiosk (cage): it runs one application itself, and ends with it. It aborts on SIGTERM.
+    bool RunsItsApplication = false;
+    // It starts in an overview of the windows, over the window as it appears (gnome-shell).
+    bool HasOverview = false;
+    // Its X11 backend seems to pass the X server's own repeats of a held key on as fresh presses
+    // and releases (kwin).
+    bool KeyRepeatsBecomePresses = false;
+    // It draws a cursor of its own, in no theme of the test's, right of and below the pointer
+    // (mutter, gnome-shell).
+    bool DrawsItsOwnCursor = false;
+    // It keeps a pointer of its own, which it puts elsewhere than the X server's when a window
+    // appears, until the X pointer moves again (kwin, mutter).
+    bool KeepsItsOwnPointer = false;
+    // It tells its client of the pointer entering the window from its X window (weston).
+    bool TellsOfEntering = false;
+    // XWayland's display is its first argument, started at once (kwin); else the compositor's log
+    // names it.
+    bool XWaylandDisplayInArguments = false;
+    // The most motions a second a fast trail may send it; 0 for as fast as XTest takes them.
+    // Weston (libwayland-server 1.21) drops a client that falls behind a flood while the
+    // machine's load keeps it from reading.
+    int MotionsPerSecond = 0;
+    // Its output's size where it cannot be told one: sway's and cage's is the size their X11
+    // backend gives its window. 0 where it takes the X server's.
+    int OutputWidth = 0;
+    int OutputHeight = 0;
+};
+
+const TCompositorRow& RowOf(TCompositor Kind);
 
 // The compositor's name, for test names and messages.
 const char* NameOf(TCompositor Kind);
@@ -46,9 +87,7 @@ public:
     // What a client needs to connect to it (and nothing that would lead it to X).
     std::map<std::string, std::string> ClientEnvironment() const;
     std::string Log() const;
-    // Whether it runs its one application itself (cage), which a client then is: see
-    // RunApplication.
-    bool RunsItsApplication() const { return FKind == TCompositor::Cage; }
+    const TCompositorRow& Row() const { return FRow; }
     // Has cage run Command (a program and its arguments) as its application, with Environment
     // over cage's own, and the program's stderr kept; once a session. Cage ends with it.
     std::unique_ptr<TProgramRun>
@@ -57,19 +96,19 @@ public:
     // Runs a sway command (swaymsg) on it, as the user at its keyboard would; its exit status.
     int Command(const std::string& Text) const;
     // Brings the windows to the front where the compositor starts in an overview of them
-    // (gnome-shell): a click on the one window there, which the window takes harmlessly where
+    // (HasOverview): a click on the one window there, which the window takes harmlessly where
     // the overview has gone already. Waits until Covered holds.
     bool LeaveOverview(const std::function<bool()>& Covered);
 
 private:
     void StartCage(const std::map<std::string, std::string>& Environment,
                    const std::string& LogPath);
-    void StartOnSessionBus(TCompositor Kind, int Scale, bool WithXWayland,
+    void StartOnSessionBus(int Scale, bool WithXWayland,
                            std::map<std::string, std::string> Environment,
                            const std::string& LogPath);
 
     TXServer& FServer;
-    TCompositor FKind;
+    const TCompositorRow& FRow;
     std::filesystem::path FRuntimeDir;
     std::string FSocket;
     // The session bus of its own that kwin and mutter need, ended by its id after them.

@@ -1,6 +1,6 @@
 // The program on Wayland compositors nested in Xvfb, where it does what only Wayland has: weston
-// (pixman renderer) at scale 1 and 2, and sway's close. What it does the same in every session
-// is in BehaviourTest.
+// (pixman renderer) with an X display there too, and sway's close. What it does the same in every
+// session (the circle at scale 2, a fast trail, the box's button among them) is in BehaviourTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,8 +26,7 @@ std::optional<TRect> FindBox(TXServer& Server) {
 // A compositor and its output, skipped where the compositor cannot start on this machine.
 class OnCompositor : public testing::Test {
 protected:
-    OnCompositor(TCompositor Kind, int Scale, int Width = 1280, int Height = 800)
-        : Server({.Compositor = Kind, .Scale = Scale, .Width = Width, .Height = Height}) {}
+    explicit OnCompositor(TCompositor Kind) : Server(WaylandSessionOf(Kind)) {}
 
     void SetUp() override {
         if (!Compositor.StartFailure().empty()) {
@@ -41,18 +40,12 @@ protected:
 
 class Weston : public OnCompositor {
 protected:
-    Weston() : OnCompositor(TCompositor::Weston, 1) {}
-};
-
-class WestonAtScale2 : public OnCompositor {
-protected:
-    WestonAtScale2() : OnCompositor(TCompositor::Weston, 2) {}
+    Weston() : OnCompositor(TCompositor::Weston) {}
 };
 
 class Sway : public OnCompositor {
 protected:
-    // Sway's nested output has the X11 backend's size.
-    Sway() : OnCompositor(TCompositor::Sway, 1, 1024, 768) {}
+    Sway() : OnCompositor(TCompositor::Sway) {}
 };
 
 TEST_F(Weston, WithAnXDisplayThereTooItDrawsOnWayland) {
@@ -87,28 +80,6 @@ TEST_F(Weston, MapsNoneOfXlib) {
     }
 }
 
-TEST_F(WestonAtScale2, PaintsTheCircleAtTheBufferScaleWithoutBlur) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    // 300, 200 on the X server is 150, 100 in the output's logical pixels.
-    Server.MoveTo(300, 200);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
-    const TRect Area{270, 170, 330, 230};
-    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(150, 100, 2, Area))
-        << "a 40-pixel circle with a 2-pixel outline, no grey between";
-}
-
-// Positions over the whole screen far enough apart that no circle covers another's centre or top.
-std::vector<std::pair<int, int>> SeparatePositions(TSession& Server) {
-    std::vector<std::pair<int, int>> Positions;
-    for (int Y = 15; Y < Server.Height() - 20; Y += 22) {
-        for (int X = 15; X < Server.Width() - 20; X += 22) {
-            Positions.emplace_back(X, Y);
-        }
-    }
-    return Positions;
-}
-
 // Moves the pointer through Positions at a fast mouse's rate and returns how many of their
 // circles are missing from the screen once the last is drawn, or -1 if it never is.
 int TrailMissing(TSession& Server, const std::vector<std::pair<int, int>>& Positions) {
@@ -119,24 +90,7 @@ int TrailMissing(TSession& Server, const std::vector<std::pair<int, int>>& Posit
     if (!WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 20s)) {
         return -1;
     }
-    const std::vector<TColor> Screen = Server.Screen();
-    const auto At = [&](int X, int Y) {
-        return Screen[static_cast<std::size_t>(Y * Server.Width() + X)];
-    };
-    int Missing = 0;
-    for (const auto& [X, Y] : Positions) {
-        Missing += !(At(X, Y) == clWhite && At(X, Y - 10) == clBlack && At(X, Y - 11) == clBtnFace);
-    }
-    return Missing;
-}
-
-TEST_F(Weston, EveryMotionOfAFastTrailIsDrawn) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    const std::vector<std::pair<int, int>> Positions = SeparatePositions(Server);
-    EXPECT_EQ(TrailMissing(Server, Positions), 0)
-        << "of " << Positions.size() << " motions; the program's stderr: " << Pimzel.Log()
-        << "the compositor's log: " << Compositor.Log();
+    return CirclesMissing(Server, Positions);
 }
 
 // The buffers the program has mapped now.
@@ -221,20 +175,6 @@ INSTANTIATE_TEST_SUITE_P(, WindowBuffers,
                          [](const testing::TestParamInfo<TCompositor>& Info) {
                              return std::string(NameOf(Info.param));
                          });
-
-TEST_F(Weston, TheBoxClosesOnAClickOnItsButton) {
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    Server.Key("F1");
-    std::optional<TRect> Button;
-    ASSERT_TRUE(WaitFor([&] {
-        return (Button = Server.FindColor(clButtonFace, {0, 0, Server.Width(), Server.Height()}))
-            .has_value();
-    }));
-    Server.MoveTo((Button->Left + Button->Right) / 2, (Button->Top + Button->Bottom) / 2);
-    Server.Click(1);
-    EXPECT_TRUE(WaitFor([&] { return !FindBox(Server).has_value(); }));
-}
 
 TEST_F(Sway, TheCompositorsCloseEndsTheProgram) {
     TPimzel Pimzel(Server);

@@ -65,19 +65,6 @@ TEST(Start, WhereTheWaylandCompositorCannotBeReachedTakesTheXDisplayQuietly) {
     EXPECT_EQ(Pimzel.Log(), "");
 }
 
-TEST(HighResolution, TheCircleIsTwentyLogicalPixelsAsTheDesktopsResolutionSays) {
-    TSession Server;
-    Server.SetResources("Xft.dpi:\t192\n");
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    // 300, 200 on the screen is 150, 100 in the window's logical pixels.
-    Server.MoveTo(300, 200);
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(300, 200) == clWhite; }));
-    const TRect Area{270, 170, 330, 230};
-    EXPECT_EQ(ScreenIn(Server, Area), ExpectedCircle(150, 100, 2, Area))
-        << "a 40-pixel circle with a 2-pixel outline, as on Wayland at scale 2";
-}
-
 INSTANTIATE_TEST_SUITE_P(WindowManager, MainWindow,
                          testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
                          [](const auto& Info) { return NameOf(Info.param); });
@@ -122,33 +109,6 @@ TEST_P(GrowingScreen, IsCoveredPaintedOnAndEndsOnAltF4) {
 INSTANTIATE_TEST_SUITE_P(WindowManager, GrowingScreen,
                          testing::Values(TWindowManager::Bare, TWindowManager::Openbox),
                          [](const auto& Info) { return NameOf(Info.param); });
-
-TEST(Trail, EveryInjectedMotionLeavesItsCircle) {
-    TSession Server(1920, 1080);
-    Server.MoveTo(1919, 1079);
-    TPimzel Pimzel(Server);
-    ASSERT_EQ(Pimzel.WaitUntilShown(), "");
-    // Positions far enough apart that no circle covers another's centre or top.
-    std::vector<std::pair<int, int>> Positions;
-    for (int Y = 15; Y < 1060; Y += 22) {
-        for (int X = 15; X < 1900; X += 22) {
-            Positions.emplace_back(X, Y);
-        }
-    }
-    for (const auto& [X, Y] : Positions) {
-        Server.MoveTo(X, Y, false);
-    }
-    XSync(Server.Connection(), False);
-    const auto [LastX, LastY] = Positions.back();
-    ASSERT_TRUE(WaitFor([&] { return Server.PixelAt(LastX, LastY) == clWhite; }, 10s));
-    const std::vector<TColor> Screen = Server.Screen();
-    const auto At = [&](int X, int Y) { return Screen[static_cast<std::size_t>(Y * 1920 + X)]; };
-    int Missing = 0;
-    for (const auto& [X, Y] : Positions) {
-        Missing += !(At(X, Y) == clWhite && At(X, Y - 10) == clBlack && At(X, Y - 11) == clBtnFace);
-    }
-    EXPECT_EQ(Missing, 0) << "of " << Positions.size() << " motions";
-}
 
 // Far more motions than any mouse makes pile up in the server while the program cannot run (as
 // on a machine that stalls it): the last still arrives. Drawing them all takes as long as the

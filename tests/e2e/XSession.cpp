@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -145,26 +146,42 @@ TXServer::TXServer(int Width, int Height, TWindowManager WindowManager)
     }
 }
 
+const std::vector<TWindowManagerRow>& WindowManagerRows() {
+    static const std::vector<TWindowManagerRow> Rows{
+        {.Kind = TWindowManager::Bare, .Name = "none"},
+        {.Kind = TWindowManager::Openbox, .Name = "openbox", .Arguments = {"--sm-disable"}},
+        // Without compositing, which would want OpenGL.
+        {.Kind = TWindowManager::KwinX11,
+         .Name = "kwin_x11",
+         .Environment = {{"KWIN_COMPOSE", "N"}, {"QT_QPA_PLATFORM", "xcb"}},
+         .WantsBus = true,
+         .Services = {"org.kde.kglobalaccel.service"}},
+        {.Kind = TWindowManager::Mutter,
+         .Name = "mutter",
+         .Arguments = {"--x11", "--replace", "--sm-disable"},
+         .WantsBus = true},
+        {.Kind = TWindowManager::Xfwm4,
+         .Name = "xfwm4",
+         .Arguments = {"--compositor=off", "--sm-client-disable"},
+         .WantsBus = true,
+         .Services = {"org.xfce.Xfconf.service"}},
+        // Its own configuration would start a bar and a first-run wizard.
+        {.Kind = TWindowManager::I3,
+         .Name = "i3",
+         .Config = "# i3 config file (v4)\nfont pango:monospace 8\n",
+         .Minimises = false},
+        {.Kind = TWindowManager::Fluxbox, .Name = "fluxbox"},
+        {.Kind = TWindowManager::Icewm, .Name = "icewm"}};
+    return Rows;
+}
+
+const TWindowManagerRow& RowOf(TWindowManager Kind) {
+    const std::vector<TWindowManagerRow>& Rows = WindowManagerRows();
+    return *std::ranges::find(Rows, Kind, &TWindowManagerRow::Kind);
+}
+
 const char* NameOf(TWindowManager Kind) {
-    switch (Kind) {
-    case TWindowManager::Bare:
-        return "none";
-    case TWindowManager::Openbox:
-        return "openbox";
-    case TWindowManager::KwinX11:
-        return "kwin_x11";
-    case TWindowManager::Mutter:
-        return "mutter";
-    case TWindowManager::Xfwm4:
-        return "xfwm4";
-    case TWindowManager::I3:
-        return "i3";
-    case TWindowManager::Fluxbox:
-        return "fluxbox";
-    case TWindowManager::Icewm:
-        return "icewm";
-    }
-    return "?";
+    return RowOf(Kind).Name;
 }
 
 void PrintTo(TWindowManager Kind, std::ostream* Out) {
@@ -184,48 +201,21 @@ void TXServer::StartWindowManager(TWindowManager Kind) {
         {"XDG_RUNTIME_DIR", Home.string()},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pimzel-test"},
         {"GSETTINGS_BACKEND", "memory"}};
-    std::vector<std::string> Arguments;
-    // Kwin, mutter and xfwm4 want a session bus; on it, the services each needs for its key
-    // bindings, which the bus starts for it.
-    bool WantsBus = false;
-    std::vector<std::string> Services;
-    switch (Kind) {
-    case TWindowManager::Bare:
-        return;
-    case TWindowManager::Openbox:
-        Arguments = {"--sm-disable"};
-        break;
-    case TWindowManager::KwinX11:
-        // Without compositing, which would want OpenGL.
-        Environment.insert({{"KWIN_COMPOSE", "N"}, {"QT_QPA_PLATFORM", "xcb"}});
-        WantsBus = true;
-        Services = {"org.kde.kglobalaccel.service"};
-        break;
-    case TWindowManager::Mutter:
-        Arguments = {"--x11", "--replace", "--sm-disable"};
-        WantsBus = true;
-        break;
-    case TWindowManager::Xfwm4:
-        Arguments = {"--compositor=off", "--sm-client-disable"};
-        WantsBus = true;
-        Services = {"org.xfce.Xfconf.service"};
-        break;
-    case TWindowManager::I3: {
-        // Its own configuration would start a bar and a first-run wizard.
-        const std::filesystem::path Config = Home / "i3.conf";
-        std::ofstream(Config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
-        Arguments = {"-c", Config.string()};
-        break;
+    const TWindowManagerRow& Row = RowOf(Kind);
+    for (const auto& [Name, Value] : Row.Environment) {
+        Environment[Name] = Value;
     }
-    case TWindowManager::Fluxbox:
-    case TWindowManager::Icewm:
-        break;
+    std::vector<std::string> Arguments = Row.Arguments;
+    if (Row.Config != nullptr) {
+        const std::filesystem::path Config = Home / (std::string(Row.Name) + ".conf");
+        std::ofstream(Config) << Row.Config;
+        Arguments.insert(Arguments.end(), {"-c", Config.string()});
     }
-    if (WantsBus) {
+    if (Row.WantsBus) {
         // Only the services named are found there: any other would outlive the bus.
         const std::filesystem::path ServiceFolder = Home / "services";
         std::filesystem::create_directories(ServiceFolder);
-        for (const std::string& Service : Services) {
+        for (const std::string& Service : Row.Services) {
             std::filesystem::copy_file("/usr/share/dbus-1/services/" + Service,
                                        ServiceFolder / Service);
         }

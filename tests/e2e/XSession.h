@@ -25,6 +25,28 @@
 // The X11 window managers the tests run the program under.
 enum class TWindowManager { Bare, Openbox, KwinX11, Mutter, Xfwm4, I3, Fluxbox, Icewm };
 
+// A window manager as one row: how the harness starts it and what the suites may ask of it.
+struct TWindowManagerRow {
+    TWindowManager Kind;
+    // Its program, and its name in test names and messages ("none" for Bare, which starts none).
+    const char* Name;
+    std::vector<std::string> Arguments = {};
+    // Over the settings every window manager gets, which keep its files in the test's folder.
+    std::map<std::string, std::string> Environment = {};
+    // A session bus of its own, with the services it needs for its key bindings, which the bus
+    // starts for it.
+    bool WantsBus = false;
+    std::vector<std::string> Services = {};
+    // A configuration of the test's own, written to a file in its home and passed after "-c".
+    const char* Config = nullptr;
+    // It minimises a window on request (i3 minimises nothing).
+    bool Minimises = true;
+};
+
+// Every window manager's row, Bare's first.
+const std::vector<TWindowManagerRow>& WindowManagerRows();
+const TWindowManagerRow& RowOf(TWindowManager Kind);
+
 // The window manager's name, for test names and messages.
 const char* NameOf(TWindowManager Kind);
 void PrintTo(TWindowManager Kind, std::ostream* Out);
