@@ -41,7 +41,8 @@ bool TX11Pointer::Translate(const XEvent& Event, TWindowEvent& Out) {
         if (FEnter && FEnter->Target == Event.xmotion.window) {
             FEnter.reset();
         }
-        Out = MovedTo(Event.xmotion);
+        Out = Movement(Event.xmotion.window, Event.xmotion.time, Event.xmotion.state,
+                       Event.xmotion.x, Event.xmotion.y);
         return true;
     case EnterNotify:
         return Entered(Event.xcrossing, Out);
@@ -95,25 +96,19 @@ bool TX11Pointer::EnterAsMovement(TWindowEvent& Out) {
     if (!Origin) {
         return false;
     }
-    const auto [X, Y] = LogicalPosition(FWindows, Enter.Target, Enter.RootX - Origin->first,
-                                        Enter.RootY - Origin->second);
-    Out = {.Kind = TWindowEventKind::MouseMove,
-           .Window = static_cast<TWindowId>(Enter.Target),
-           .Time = static_cast<TEventTime>(Enter.At),
-           .Shift = FKeyboard.Shift(Enter.State),
-           .X = X,
-           .Y = Y};
+    Out = Movement(Enter.Target, Enter.At, Enter.State, Enter.RootX - Origin->first,
+                   Enter.RootY - Origin->second);
     return true;
 }
 
-template <class PointerEvent> TWindowEvent TX11Pointer::MovedTo(const PointerEvent& Event) const {
-    const auto [X, Y] = LogicalPosition(FWindows, Event.window, Event.x, Event.y);
+TWindowEvent TX11Pointer::Movement(Window Target, Time At, unsigned State, int X, int Y) const {
+    const auto [LogicalX, LogicalY] = LogicalPosition(FWindows, Target, X, Y);
     return {.Kind = TWindowEventKind::MouseMove,
-            .Window = static_cast<TWindowId>(Event.window),
-            .Time = static_cast<TEventTime>(Event.time),
-            .Shift = FKeyboard.Shift(Event.state),
-            .X = X,
-            .Y = Y};
+            .Window = static_cast<TWindowId>(Target),
+            .Time = static_cast<TEventTime>(At),
+            .Shift = FKeyboard.Shift(State),
+            .X = LogicalX,
+            .Y = LogicalY};
 }
 
 // The server's state mask is the one from before the event; the layer's rule says what a press

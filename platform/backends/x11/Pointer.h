@@ -41,7 +41,8 @@ private:
         std::chrono::steady_clock::time_point GiveUpAt;
     };
 
-    template <class PointerEvent> TWindowEvent MovedTo(const PointerEvent& Event) const;
+    // A movement to (X, Y) in Target's device pixels, at At, with the server's State.
+    TWindowEvent Movement(Window Target, Time At, unsigned State, int X, int Y) const;
     bool Entered(const XCrossingEvent& Event, TWindowEvent& Out);
     // The waiting entering as a movement, where its window is now; false where the window is gone.
     bool EnterAsMovement(TWindowEvent& Out);
