@@ -17,14 +17,13 @@ namespace {
 
 // A window has one buffer at rest. A second is made only when a frame is due while the
 // compositor still holds the first (weston, sway and kwin hold each until the next commit; mutter
-// lets go of it within milliseconds, so there one serves throughout). A third would spare a wait
-// for the compositor to let go of the one shown before, but making it in the middle of fast
-// movement stops the reading for longer (8 MiB to fault in and copy at 1920x1080) than that wait.
-// What is drawn while both are held is kept and drawn into the first that comes back.
-// The second is made ready a slice at a time, one each time the window presents, with the reading
-// of events between: copied in one go it stops the reading long enough (8 MiB to fault in and
-// copy at 1920x1080) for a compositor to drop a client that a fast flood of motions fills up.
-// Until it is ready the window draws on the one buffer, as where no second can be had.
+// lets go of it within milliseconds, so there one serves throughout). What is drawn while both
+// are held is kept and drawn into the first that comes back. Making a buffer ready stops the
+// reading of events (8 MiB to fault in and copy at 1920x1080) long enough for a compositor to
+// drop a client that a fast flood of motions fills up: so there is no third, which would spare
+// only a wait for the compositor to let go of the one shown before, and the second is made ready
+// a slice at a time, one each time the window presents, with the reading of events between. Until
+// it is ready the window draws on the one buffer, as where no second can be had.
 constexpr int PrepareBytesPerTurn = 1 << 20;
 // The spare goes once the window has shown nothing new for this long: the pointer rests.
 constexpr std::chrono::milliseconds SpareLifetime{1000};
