@@ -382,8 +382,10 @@ TEST_P(BoxInSession, EscapeAndF1ShowItsTextModallyAndReturnClosesIt) {
 
 // The box's button closes it on a click, and only from button to button: it shows pressed while
 // held with the pointer on it and not while the pointer is off it, and a release beside it leaves
-// the box up.
-TEST_P(BoxInSession, AClickClosesItOnlyFromButtonToButton) {
+// the box up. Where the screen shows the box's repaints.
+class BoxButton : public BoxInSession {};
+
+TEST_P(BoxButton, AClickClosesItOnlyFromButtonToButton) {
     const TRect Area = OpenBox("F1");
     ASSERT_FALSE(Area.IsEmpty());
     // The button is the one patch of its face colour in the box.
@@ -503,6 +505,10 @@ INSTANTIATE_TEST_SUITE_P(Sessions, BoxInSession, testing::ValuesIn(BoxSessions),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Sessions, BoxOverCircles, testing::ValuesIn(BoxSessions),
+                         [](const auto& Info) { return TestNameOf(Info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Sessions, BoxButton,
+                         testing::ValuesIn(Where(BoxSessions, &TSessionKind::ShowsBoxRepaints)),
                          [](const auto& Info) { return TestNameOf(Info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Sessions, HeldKey,

@@ -44,6 +44,7 @@ struct TSessionKind {
         return !Compositor && WindowManager != TWindowManager::Bare &&
                RowOf(WindowManager).Minimises;
     }
+    bool ShowsBoxRepaints() const { return Compositor || RowOf(WindowManager).ShowsBoxRepaints; }
     // The box draws a title bar of its own where nothing decorates it: in a compositor, which it
     // is drawn inside the main window for, and on X without a window manager.
     bool BoxHasOwnTitleBar() const { return Compositor || WindowManager == TWindowManager::Bare; }

@@ -41,6 +41,10 @@ struct TWindowManagerRow {
     const char* Config = nullptr;
     // It minimises a window on request (i3 minimises nothing).
     bool Minimises = true;
+    // The screen shows each repaint of the box while it is up. Mutter, compositing, sometimes
+    // never shows one under load: the box has taken the press on its button and drawn it
+    // pressed, and the screen goes on showing it unpressed.
+    bool ShowsBoxRepaints = true;
 };
 
 // Every window manager's row, Bare's first.
